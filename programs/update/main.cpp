@@ -1,0 +1,2 @@
+// MorvinUpdate: the update tool. Its window comes with the application shell.
+int main() { return 0; }

@@ -1,0 +1,116 @@
+#pragma once
+// The main window of all four tools: menus, status bar, the four pages, and the services
+// the pages rely on (menus on/off, status bar, network adapter list, USB plug-in handling).
+#include "printer/VorlaPrinter.h"
+#include "printer/cFunc.h"
+
+#include <QMainWindow>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QFileDialog;
+class QSocketNotifier;
+class TStatusPanels;
+class TXeDoctorFrame;
+class TXeConfigFrame;
+class TXeLoaderFrame;
+class TXeUpdateFrame;
+namespace platform {
+class UsbHotplug;
+struct UsbNotice;
+}
+
+// The tool a program is; fixed by each program's entry when it is built.
+enum class TTool { Update, Config, Loader, Doctor };
+
+class TMainForm;
+// The application's main window; set before the constructor's own work, so code that runs
+// inside the constructor may already use it.
+extern TMainForm* MainForm;
+// "V1.007", shown after the code name in the caption.
+extern std::string AppVersion;
+// The main window's own printer connection (plug-in handling, identification).
+extern VorlaPrinter UnitPrinter;
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TMainForm(TTool tool, QWidget* owner = nullptr);
+    ~TMainForm() override;
+
+    // Services to the pages.
+    void EnableMenus(bool enable);
+    void UpdateStatusBar(VorlaPrinter* printer);
+    void RefreshAdapterList();
+    bool IdentifyPrinter();
+    static int SplitText(const std::string& delimiter, const std::string& text,
+                         std::vector<std::string>& parts);
+    static std::string LookupResolution(const std::string& model);
+
+    // Client area (below the menu bar, status bar included), as the window's design sizes it.
+    int ClientWidth() const;
+    int ClientHeight() const;
+    void SetClientSize(int width, int height);
+
+    // One USB printer class notice ("add"/"remove"), as the hot-plug monitor delivers it.
+    void HandleUsbNotice(const platform::UsbNotice& notice);
+    platform::UsbHotplug* Hotplug() const { return hotplug_.get(); }
+
+    TTool Tool() const { return tool_; }
+
+    // Published members.
+    QMenuBar* MyMainMenu = nullptr;
+    QAction* mi_File = nullptr;
+    QAction* mi_Port = nullptr;
+    QAction* mi_Lang = nullptr;
+    QAction* mi_Help = nullptr;
+    QAction* mi_Open = nullptr;
+    QAction* mi_Save = nullptr;
+    TStatusPanels* MyStatusBar = nullptr;
+    QFileDialog* mOpenDialog = nullptr;
+    QFileDialog* mSaveDialog = nullptr;
+    QAction* mi_Customize = nullptr;
+    QAction* mi_LegalNotice = nullptr;
+
+    // Own members.
+    cFunc Func;
+    TXeDoctorFrame* DoctorFrame = nullptr;
+    TXeConfigFrame* ConfigFrame = nullptr;
+    TXeLoaderFrame* LoaderFrame = nullptr;
+    TXeUpdateFrame* UpdateFrame = nullptr;
+    std::vector<QAction*> LanguageMenuItems;
+    std::vector<std::string> AdapterList;
+    std::string SelectedAdapter;
+
+public slots:
+    void mi_LegalNoticeClick();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateMenus();
+    void CreatePages();
+    void RunToolBlock();
+    void RegisterUsbNotices();
+    void ReadUsbNotices();
+    void DrainDeferred();
+    void OnUsbArrival(const std::string& interfacePath, const std::string& description);
+    void OnUsbRemoval(const std::string& interfacePath, const std::string& description);
+    void SetSelectedAdapter(const std::string& adapter);
+
+    TTool tool_;
+    QWidget* clientArea_ = nullptr;
+    std::unique_ptr<platform::UsbHotplug> hotplug_;
+    QSocketNotifier* hotplugNotifier_ = nullptr;
+    struct KnownDevice;
+    std::vector<KnownDevice> known_;
+    std::deque<platform::UsbNotice> deferred_;
+    bool closePending_ = false;
+};

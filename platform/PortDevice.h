@@ -1,0 +1,63 @@
+#pragma once
+// An open printer device: a serial port, a parallel port or a USB printer class device, held
+// as a non-blocking descriptor. Every call returns at once; waits go through Wait(), which is
+// bounded and built on platform::PollFd so tests can replace the clock. Tests may install
+// their own opener and hand out scripted devices instead of real ones.
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+enum class IoStatus {
+    Done,         // Count bytes moved (a read may move 0: end of file)
+    WouldBlock,   // nothing could be moved now; wait and try again
+    DeviceError,  // the device is present but failed the request (EIO without a hang-up)
+    Gone,         // the device vanished (unplugged, hung up); every later call fails too
+    Failed,       // any other error
+};
+
+struct IoResult {
+    IoStatus Status = IoStatus::Failed;
+    long Count = 0;
+    int Error = 0;   // errno of a failed call, 0 otherwise
+};
+
+// Flags of Wait(): the condition asked for, and what held when it returned.
+enum : int { WaitReadable = 1, WaitWritable = 2, WaitHangup = 4 };
+
+// Error numbers the port layer reports (Linux errno values).
+int ErrorWouldBlock();    // EAGAIN
+int ErrorDeviceIo();      // EIO
+int ErrorDeviceGone();    // ENODEV
+
+class PortDevice {
+public:
+    virtual ~PortDevice() = default;
+    // One write() of the bytes; a short count means the rest did not fit yet.
+    virtual IoResult Write(const void* data, size_t length) = 0;
+    // One read() of at most size bytes.
+    virtual IoResult Read(void* buffer, size_t size) = 0;
+    // Waits at most ms for the wanted condition (WaitReadable or WaitWritable). Returns the
+    // flags that hold, WaitHangup when the device is gone, 0 on time-out.
+    virtual int Wait(int wanted, int ms) = 0;
+    // Serial line: baud, 8 data bits, no parity, one stop bit, RTS/CTS flow control, no
+    // XON/XOFF, raw mode, receiver on, modem lines ignored, DTR on. False when the device is
+    // not a serial line or refuses the settings.
+    virtual bool SetSerialLine(int baud) = 0;
+};
+
+// Opens a port by its Windows-shaped name ("COM3", "LPT1", a USB interface path) through the
+// installed opener; null when the name maps to no device or the device cannot be opened.
+std::unique_ptr<PortDevice> OpenPortDevice(const std::string& name);
+
+// The default opener: maps the name through the port name tables (ResolveDeviceName) and
+// opens that device node read/write, non-blocking, without making it the controlling tty.
+std::unique_ptr<PortDevice> OpenDeviceNode(const std::string& name);
+
+// Installs an opener (tests); an empty function restores the default. Returns the previous.
+using PortOpener = std::function<std::unique_ptr<PortDevice>(const std::string& name)>;
+PortOpener SetPortOpener(PortOpener opener);
+
+}  // namespace platform

@@ -1,0 +1,91 @@
+#pragma once
+// The suite's INI file: sections of "key=value" lines, read and written the way the Windows
+// profile functions do it, which the settings, language, port-setting and button files rely on.
+//
+// - Section and key names compare without regard to ASCII letter case; the first of two equal
+//   sections or keys is the one read and written.
+// - Values are read without leading and trailing blanks; a value enclosed in a matching pair of
+//   double or single quotes is read without them. A default returned for a missing key loses its
+//   trailing blanks.
+// - Integers read like StrToIntDef (decimal, "$" or "0x" hex), booleans as "integer != 0";
+//   a missing key or a value that is not a number reads as the default.
+// - Lines end in CR LF when written; LF alone (and CR LF) is accepted when read.
+// - Keys and sections keep their file order; a new key goes to the end of its section, a new
+//   section to the end of the file. Comment lines (";") and other lines are kept as they are.
+// - A value written with CR, LF or NUL bytes has each replaced by a blank, so no value can add
+//   keys or sections. A value that would lose its enclosing quotes on reading is written inside
+//   one more pair, so it reads back as written.
+// - Saving writes a temporary file beside the file and renames it over the old one: the old file
+//   is never deleted or truncated first. With OwnerOnly the saved file is readable by its owner
+//   only (0600); otherwise an existing file keeps its permission bits.
+// - In write-through mode (the default, as the profile functions work) every write reaches the
+//   disk at once. Buffered mode keeps writes in memory until UpdateFile().
+// Bytes are kept as they are: no code page conversion happens here.
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// Raised when the file cannot be written: "Unable to write to <file name>".
+class IniFileError : public std::runtime_error {
+public:
+    explicit IniFileError(const std::string& message) : std::runtime_error(message) {}
+};
+
+class IniFile {
+public:
+    enum class Content { Load, Empty };   // Empty: start from nothing, ignoring any existing file
+    enum class Writes { WriteThrough, Buffered };
+
+    // Reads the file if it exists and is readable; a missing or unreadable file is an empty one.
+    explicit IniFile(const std::string& fileName, Content content = Content::Load,
+                     Writes writes = Writes::WriteThrough);
+
+    const std::string& FileName() const { return fileName_; }
+    // Saved files are created (and re-saved) readable by their owner only.
+    void SetOwnerOnly(bool ownerOnly) { ownerOnly_ = ownerOnly; }
+
+    std::string ReadString(const std::string& section, const std::string& key,
+                           const std::string& defaultValue) const;
+    int ReadInteger(const std::string& section, const std::string& key, int defaultValue) const;
+    bool ReadBool(const std::string& section, const std::string& key, bool defaultValue) const;
+
+    void WriteString(const std::string& section, const std::string& key, const std::string& value);
+    void WriteInteger(const std::string& section, const std::string& key, int value);
+    void WriteBool(const std::string& section, const std::string& key, bool value);
+
+    bool SectionExists(const std::string& section) const;
+    bool ValueExists(const std::string& section, const std::string& key) const;
+    std::vector<std::string> ReadSections() const;                           // in file order
+    std::vector<std::string> ReadSection(const std::string& section) const;  // key names, in order
+    std::vector<std::string> ReadSectionValues(const std::string& section) const;  // "key=value"
+    void EraseSection(const std::string& section);
+    void DeleteKey(const std::string& section, const std::string& key);
+
+    // Writes the whole file (temporary file + rename). Throws IniFileError on failure.
+    void UpdateFile();
+    // The file's text as it would be saved (CR LF line ends).
+    std::string Text() const;
+
+private:
+    struct Line {
+        std::string text;      // the line as read or written, without its line end
+        int kind = 0;          // 0 other, 1 section header, 2 key line
+        std::string name;      // section name (header) or key name (key line), trimmed
+        std::string value;     // key line: value as read (trimmed, quotes removed)
+    };
+    // Index of the header line of the section, or -1.
+    int FindSection(const std::string& section) const;
+    // Index of the key line within the section starting at header index, or -1.
+    int FindKey(int header, const std::string& key) const;
+    // One past the last line that belongs to the section starting at header index.
+    int SectionEnd(int header) const;
+    // Index after the last non-blank line of the section (where a new key goes).
+    int InsertPoint(int header) const;
+    void Changed();
+    void Parse(const std::string& text);
+
+    std::string fileName_;
+    Writes writes_;
+    bool ownerOnly_ = false;
+    std::vector<Line> lines_;
+};

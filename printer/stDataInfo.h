@@ -9,6 +9,7 @@
 struct stCheckValue {
     bool Check = false;
     int32_t Value = 0;
+    bool operator==(const stCheckValue&) const = default;
 };
 
 // A setting with a text as well (the display password).
@@ -16,6 +17,7 @@ struct stCheckValue2 {
     bool Check = false;
     int32_t Value = 0;
     std::string Text;
+    bool operator==(const stCheckValue2&) const = default;
 };
 
 struct stPntConf {
@@ -37,6 +39,7 @@ struct stPntConf {
     stCheckValue Simulation;
     stCheckValue RTC;
     stCheckValue2 LcdPwd;
+    bool operator==(const stPntConf&) const = default;
 };
 
 struct stPntIoNet {
@@ -46,12 +49,14 @@ struct stPntIoNet {
     std::string IP;
     std::string SubMask;
     std::string Gateway;
+    bool operator==(const stPntIoNet&) const = default;
 };
 
 struct stWepKey {
     int32_t Size = 0;
     int32_t Type = 0;
     std::string Data;
+    bool operator==(const stWepKey&) const = default;
 };
 
 struct stPntIoWiFi {
@@ -64,6 +69,7 @@ struct stPntIoWiFi {
     stWepKey WepKey[4];
     int32_t PSK_Encryption = 0;
     std::string PSK;
+    bool operator==(const stPntIoWiFi&) const = default;
 };
 
 struct stPntIoBT {
@@ -71,6 +77,7 @@ struct stPntIoBT {
     int32_t DeviceVisible = 0;
     int32_t OperationMode = 0;
     std::string PinCode;
+    bool operator==(const stPntIoBT&) const = default;
 };
 
 struct stPntIO {
@@ -86,12 +93,14 @@ struct stPntIO {
     int32_t PortActive_Ethernet = 0;
     int32_t PortActive_USB = 0;
     int32_t PortActive_Bluetooth = 0;
+    bool operator==(const stPntIO&) const = default;
 };
 
 struct stDataInfo {
     stPntConf PntConf;
     stPntIO PntIO;
     int32_t LanguageIdx = 0;
+    bool operator==(const stDataInfo&) const = default;
 };
 
 // The one settings record of the run (main thread only).

@@ -1,0 +1,230 @@
+// The INI file class: the Windows profile reading rules, file order on write, line ends,
+// injection through values, write-through and buffered saving, file permissions.
+#include "printer/IniFile.h"
+
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using testsupport::TempDir;
+namespace fs = std::filesystem;
+
+namespace {
+
+// LF and CR LF mixed, odd spacing, comments, duplicates, a key before any section.
+const char* const kSample =
+    "orphan=before any section\n"
+    "; a comment\r\n"
+    "[Main]\r\n"
+    "  Name   =   Deutsch  \n"
+    "Count=12\n"
+    "Hex=0x1F\n"
+    "Dollar=$10\n"
+    "Word=abc\n"
+    "Flag=2\n"
+    "Zero=0\n"
+    "Quoted=\"  spaced  \"\n"
+    "Single='x'\n"
+    "Half=\"open\n"
+    "Empty=\n"
+    "Eq=a=b\n"
+    "name=second, ignored\n"
+    "no equals sign here\n"
+    "\n"
+    "[ Other ]\n"
+    "Key=other\n"
+    "[main]\n"
+    "Count=99\n";
+
+struct ReadCase {
+    const char* section;
+    const char* key;
+    const char* expected;
+};
+
+}  // namespace
+
+TEST(IniFileRead, ProfileRules) {
+    TempDir dir;
+    IniFile ini(dir.Write("a.ini", kSample));
+    const ReadCase cases[] = {
+        {"Main", "Name", "Deutsch"},          // blanks around key and value cut
+        {"MAIN", "name", "Deutsch"},          // names without regard to case; first key wins
+        {"main", "Count", "12"},              // first of two equal sections wins
+        {"Main", "Quoted", "  spaced  "},     // one quote pair removed, blanks inside kept
+        {"Main", "Single", "x"},
+        {"Main", "Half", "\"open"},           // no matching pair: kept
+        {"Main", "Empty", ""},
+        {"Main", "Eq", "a=b"},                // value is the rest after the first "="
+        {"Other", "Key", "other"},            // section name trimmed inside brackets
+        {"Main", "orphan", "dflt"},           // keys before any section belong to none
+        {"Main", "no equals sign here", "dflt"},
+        {"Missing", "Key", "dflt"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ini.ReadString(c.section, c.key, "dflt"), c.expected) << c.section << "/" << c.key;
+    // A default that is returned loses its trailing blanks, as the profile functions do.
+    EXPECT_EQ(ini.ReadString("Main", "Missing", "Text  "), "Text");
+    EXPECT_EQ(ini.ReadString("Main", "Empty", "Text"), "");
+}
+
+TEST(IniFileRead, IntegersAndBooleans) {
+    TempDir dir;
+    IniFile ini(dir.Write("a.ini", kSample));
+    EXPECT_EQ(ini.ReadInteger("Main", "Count", -1), 12);
+    EXPECT_EQ(ini.ReadInteger("Main", "Hex", -1), 31);
+    EXPECT_EQ(ini.ReadInteger("Main", "Dollar", -1), 16);
+    EXPECT_EQ(ini.ReadInteger("Main", "Word", -1), -1);     // not a number: default
+    EXPECT_EQ(ini.ReadInteger("Main", "Empty", -1), -1);
+    EXPECT_EQ(ini.ReadInteger("Main", "Missing", 7), 7);
+    EXPECT_TRUE(ini.ReadBool("Main", "Flag", false));       // any non-zero integer
+    EXPECT_FALSE(ini.ReadBool("Main", "Zero", true));
+    EXPECT_TRUE(ini.ReadBool("Main", "Word", true));        // not a number: default
+    EXPECT_FALSE(ini.ReadBool("Main", "Word", false));
+}
+
+TEST(IniFileRead, MissingOrUnreadableFileReadsDefaults) {
+    TempDir dir;
+    fs::create_directory(dir.File("folder.ini"));
+    for (const std::string& name : {dir.File("none.ini"), dir.File("folder.ini")}) {
+        IniFile ini(name);
+        EXPECT_EQ(ini.ReadString("Main", "Name", "d"), "d");
+        EXPECT_EQ(ini.ReadInteger("Main", "Count", 5), 5);
+        EXPECT_TRUE(ini.ReadSections().empty());
+    }
+}
+
+TEST(IniFileWrite, KeepsFileOrderAndOtherLines) {
+    TempDir dir;
+    const std::string path = dir.Write("a.ini",
+                                       "; header comment\n"
+                                       "[One]\n"
+                                       "A=1\n"
+                                       "B = 2\n"
+                                       "\n"
+                                       "[Two]\n"
+                                       "C=3\n");
+    IniFile ini(path, IniFile::Content::Load, IniFile::Writes::Buffered);
+    ini.WriteString("one", "b", "20");        // replaced where it stands
+    ini.WriteInteger("One", "New", 5);        // end of its section, before the blank line
+    ini.WriteBool("Three", "Flag", true);     // new section at the end
+    ini.WriteBool("Three", "Off", false);
+    ini.UpdateFile();
+    EXPECT_EQ(TempDir::Read(path),
+              "; header comment\r\n"
+              "[One]\r\n"
+              "A=1\r\n"
+              "b=20\r\n"
+              "New=5\r\n"
+              "\r\n"
+              "[Two]\r\n"
+              "C=3\r\n"
+              "[Three]\r\n"
+              "Flag=1\r\n"
+              "Off=0\r\n");
+}
+
+TEST(IniFileWrite, SectionsKeysEraseAndDelete) {
+    TempDir dir;
+    IniFile ini(dir.Write("a.ini", "[S]\nk1=a\nK2=b\nk1=dup\n[T]\nx=1\n[s]\nk3=c\n"),
+                IniFile::Content::Load, IniFile::Writes::Buffered);
+    EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"S", "T"}));
+    EXPECT_EQ(ini.ReadSection("s"), (std::vector<std::string>{"k1", "K2"}));
+    EXPECT_EQ(ini.ReadSectionValues("S"), (std::vector<std::string>{"k1=a", "K2=b"}));
+    EXPECT_TRUE(ini.ValueExists("S", "k2"));
+    ini.DeleteKey("S", "K1");
+    EXPECT_EQ(ini.ReadString("S", "k1", ""), "dup");      // the duplicate is now the first
+    ini.EraseSection("T");
+    EXPECT_FALSE(ini.SectionExists("T"));
+    EXPECT_EQ(ini.ReadString("S", "K2", ""), "b");
+    EXPECT_EQ(ini.Text(), "[S]\r\nK2=b\r\nk1=dup\r\n[s]\r\nk3=c\r\n");
+}
+
+TEST(IniFileWrite, ValuesCannotInjectKeysOrSections) {
+    TempDir dir;
+    const std::string path = dir.File("a.ini");
+    {
+        IniFile ini(path);
+        ini.WriteString("Main", "APName", "Tabrino");
+        ini.WriteString("Net", "PSK", std::string("secret\r\n[Main]\r\nAPName=Evil\nLanguageIdx=3\rX\0Y", 45));
+        ini.WriteString("Net", "After", "kept");
+    }
+    IniFile back(path);
+    EXPECT_EQ(back.ReadSections(), (std::vector<std::string>{"Main", "Net"}));
+    EXPECT_EQ(back.ReadString("Main", "APName", ""), "Tabrino");
+    EXPECT_FALSE(back.ValueExists("Main", "LanguageIdx"));
+    EXPECT_EQ(back.ReadString("Net", "PSK", ""), "secret  [Main]  APName=Evil LanguageIdx=3 X Y");
+    EXPECT_EQ(back.ReadSection("Net"), (std::vector<std::string>{"PSK", "After"}));
+    // Names that would change the file's structure are refused.
+    for (const char* key : {"a=b", "x\ny", "[k", ";k", " "})
+        EXPECT_THROW(back.WriteString("Main", key, "v"), std::invalid_argument) << key;
+    EXPECT_THROW(back.WriteString("a]b", "k", "v"), std::invalid_argument);
+}
+
+TEST(IniFileWrite, QuotedValuesReadBackAsWritten) {
+    TempDir dir;
+    const std::string path = dir.File("q.ini");
+    const std::string values[] = {"\"abc\"", "'abc'", "\"", "''", "a\"b\"", " \"x\" ", "\"a' "};
+    {
+        IniFile ini(path, IniFile::Content::Load, IniFile::Writes::Buffered);
+        for (size_t i = 0; i < std::size(values); ++i) ini.WriteString("Q", "K" + std::to_string(i), values[i]);
+        ini.UpdateFile();
+    }
+    IniFile back(path);
+    EXPECT_EQ(back.ReadString("Q", "K0", ""), values[0]);
+    EXPECT_EQ(back.ReadString("Q", "K1", ""), values[1]);
+    EXPECT_EQ(back.ReadString("Q", "K2", ""), values[2]);
+    EXPECT_EQ(back.ReadString("Q", "K3", ""), values[3]);
+    EXPECT_EQ(back.ReadString("Q", "K4", ""), values[4]);
+    EXPECT_EQ(back.ReadString("Q", "K5", ""), values[5]);
+    EXPECT_EQ(back.ReadString("Q", "K6", ""), "\"a'");   // plain values lose outer blanks
+}
+
+TEST(IniFileSave, WriteThroughReachesTheDiskAtOnceBufferedWaits) {
+    TempDir dir;
+    const std::string through = dir.File("through.ini");
+    const std::string buffered = dir.File("buffered.ini");
+    IniFile a(through);
+    a.WriteString("S", "K", "1");
+    EXPECT_EQ(IniFile(through).ReadString("S", "K", ""), "1");   // the write created the file
+    IniFile b(buffered, IniFile::Content::Load, IniFile::Writes::Buffered);
+    b.WriteString("S", "K", "1");
+    EXPECT_FALSE(fs::exists(buffered));
+    b.UpdateFile();
+    EXPECT_EQ(IniFile(buffered).ReadString("S", "K", ""), "1");
+    // Content::Empty starts from nothing, whatever the file holds.
+    IniFile fresh(through, IniFile::Content::Empty, IniFile::Writes::Buffered);
+    EXPECT_FALSE(fresh.SectionExists("S"));
+}
+
+TEST(IniFileSave, PermissionsOwnerOnlyOrKept) {
+    TempDir dir;
+    const auto bits = [](const std::string& p) { return fs::status(p).permissions() & fs::perms::mask; };
+    const std::string kept = dir.Write("kept.ini", "[S]\nK=1\n");
+    fs::permissions(kept, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    IniFile(kept).WriteString("S", "K", "2");
+    EXPECT_EQ(bits(kept), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    const std::string secret = dir.Write("secret.ini", "[S]\nK=1\n");
+    fs::permissions(secret, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                fs::perms::others_read);
+    IniFile ini(secret);
+    ini.SetOwnerOnly(true);
+    ini.WriteString("S", "K", "2");
+    EXPECT_EQ(bits(secret), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST(IniFileSave, UnwritableFolderRaisesTheIniError) {
+    TempDir dir;
+    const std::string path = dir.File("missing-folder/a.ini");
+    IniFile ini(path, IniFile::Content::Load, IniFile::Writes::Buffered);
+    ini.WriteString("S", "K", "v");
+    try {
+        ini.UpdateFile();
+        FAIL() << "no error";
+    } catch (const IniFileError& e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + path);
+    }
+}

@@ -2,6 +2,7 @@
 // The main window of all four tools: menus, status bar, the four pages, and the services
 // the pages rely on (menus on/off, status bar, network adapter list, USB plug-in handling).
 #include "printer/VorlaPrinter.h"
+#include "platform/UsbHotplug.h"
 #include "printer/cFunc.h"
 
 #include <QMainWindow>
@@ -21,10 +22,6 @@ class TXeDoctorFrame;
 class TXeConfigFrame;
 class TXeLoaderFrame;
 class TXeUpdateFrame;
-namespace platform {
-class UsbHotplug;
-struct UsbNotice;
-}
 
 // The tool a program is; fixed by each program's entry when it is built.
 enum class TTool { Update, Config, Loader, Doctor };
@@ -60,6 +57,9 @@ public:
 
     // One USB printer class notice ("add"/"remove"), as the hot-plug monitor delivers it.
     void HandleUsbNotice(const platform::UsbNotice& notice);
+    // The USB printer text of an interface path: description, "#" and the serial (the part
+    // between the path's second and third "#"), cut to 49 characters.
+    static std::string UsbPrinterName(const std::string& interfacePath, const std::string& description);
     platform::UsbHotplug* Hotplug() const { return hotplug_.get(); }
 
     TTool Tool() const { return tool_; }
@@ -86,7 +86,9 @@ public:
     TXeUpdateFrame* UpdateFrame = nullptr;
     std::vector<QAction*> LanguageMenuItems;
     std::vector<std::string> AdapterList;
+    // Read freely; write through SetSelectedAdapter, which also tells the network search.
     std::string SelectedAdapter;
+    void SetSelectedAdapter(const std::string& adapter);
 
 public slots:
     void mi_LegalNoticeClick();
@@ -103,14 +105,14 @@ private:
     void DrainDeferred();
     void OnUsbArrival(const std::string& interfacePath, const std::string& description);
     void OnUsbRemoval(const std::string& interfacePath, const std::string& description);
-    void SetSelectedAdapter(const std::string& adapter);
+    void ProcessUsbNotice(const platform::UsbNotice& notice);
 
     TTool tool_;
     QWidget* clientArea_ = nullptr;
     std::unique_ptr<platform::UsbHotplug> hotplug_;
     QSocketNotifier* hotplugNotifier_ = nullptr;
-    struct KnownDevice;
-    std::vector<KnownDevice> known_;
     std::deque<platform::UsbNotice> deferred_;
     bool closePending_ = false;
+    bool draining_ = false;
+    bool drainScheduled_ = false;
 };

@@ -1,2 +1,4 @@
-// MorvinUpdate: the update tool. Its window comes with the application shell.
-int main() { return 0; }
+// MorvinUpdate: the update tool.
+#include "shell/ProgramEntry.h"
+
+int main(int argc, char** argv) { return RunTool(TTool::Update, argc, argv); }

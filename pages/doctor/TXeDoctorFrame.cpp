@@ -1,0 +1,3 @@
+#include "pages/doctor/TXeDoctorFrame.h"
+
+TXeDoctorFrame::TXeDoctorFrame(QWidget* parent) : QFrame(parent) { setObjectName("XeDoctorFrame"); }

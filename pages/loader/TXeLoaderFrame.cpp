@@ -1,0 +1,3 @@
+#include "pages/loader/TXeLoaderFrame.h"
+
+TXeLoaderFrame::TXeLoaderFrame(QWidget* parent) : QFrame(parent) { setObjectName("XeLoaderFrame"); }

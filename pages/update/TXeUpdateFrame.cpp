@@ -1,0 +1,3 @@
+#include "pages/update/TXeUpdateFrame.h"
+
+TXeUpdateFrame::TXeUpdateFrame(QWidget* parent) : QFrame(parent) { setObjectName("XeUpdateFrame"); }

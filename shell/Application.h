@@ -1,0 +1,36 @@
+#pragma once
+// The application object of every tool: the central catcher that keeps exceptions out of
+// the Qt event loop, the event pump for reads on the main thread, the asker for questions
+// from any thread, and the marker that tells handlers an exchange is waiting in a nested loop.
+#include <QApplication>
+
+#include <string>
+
+class TApplication : public QApplication {
+    Q_OBJECT
+public:
+    // title: the program's code name, caption of the application's plain and error boxes.
+    TApplication(int& argc, char** argv, const std::string& title);
+    ~TApplication() override;
+
+    // Every event goes through here: an exception that a handler lets out is shown in the
+    // class library's error box and ends that handler only.
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    // The class library's error box: the message, with a full stop added when it ends in a
+    // character above '.', under the application's title.
+    static void ShowException(const std::string& message);
+};
+
+// True while an exchange with a printer is under way (it may be pumping events or showing a
+// box), so handlers that would open a port or end the window must wait until it is over.
+bool InsideExchange();
+
+// Marks an exchange for its lifetime; nests.
+class TExchangeScope {
+public:
+    TExchangeScope();
+    ~TExchangeScope();
+    TExchangeScope(const TExchangeScope&) = delete;
+    TExchangeScope& operator=(const TExchangeScope&) = delete;
+};

@@ -1,0 +1,47 @@
+#include "shell/MessageBox.h"
+
+#include "shell/GuiText.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <mutex>
+
+namespace {
+std::mutex g_hookMutex;
+TBoxHook g_hook;
+}  // namespace
+
+void SetBoxHook(TBoxHook hook) {
+    std::lock_guard<std::mutex> lock(g_hookMutex);
+    g_hook = std::move(hook);
+}
+
+std::string ApplicationTitle() { return FromQ(QCoreApplication::applicationName()); }
+
+bool ShowBox(TBoxKind kind, const std::string& caption, const std::string& text) {
+    TBoxHook hook;
+    {
+        std::lock_guard<std::mutex> lock(g_hookMutex);
+        hook = g_hook;
+    }
+    if (hook) return hook(kind, caption, text);
+
+    QMessageBox box(QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowTitle(ToQ(caption));
+    box.setText(ToQ(text));
+    switch (kind) {
+    case TBoxKind::Plain: box.setIcon(QMessageBox::NoIcon); break;
+    case TBoxKind::Information: box.setIcon(QMessageBox::Information); break;
+    case TBoxKind::Error: box.setIcon(QMessageBox::Critical); break;
+    case TBoxKind::WarningYesNo: box.setIcon(QMessageBox::Warning); break;
+    }
+    if (kind == TBoxKind::WarningYesNo) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+        return box.exec() == QMessageBox::Yes;
+    }
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+    return true;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The program entry shared by the four tools: one instance per tool, the main window, the
+// event loop.
+#include "shell/TMainForm.h"
+
+#include <string>
+
+namespace platform {
+class InstanceLock;
+}
+
+struct TToolNames {
+    const char* CodeName;          // program and window name, "MorvinUpdate"
+    const char* InstanceName;      // single-instance lock, "XeUpdate"
+    const char* DuplicateCaption;  // caption of the duplicate-instance message, "XeUpdate.exe"
+};
+const TToolNames& ToolNames(TTool tool);
+
+// Takes the tool's single-instance lock. When another instance holds it, shows
+// "Dulplicate Executing Program." and returns false. A lock that cannot be made at all
+// (no private runtime folder) lets the program run.
+bool ClaimSingleInstance(TTool tool, platform::InstanceLock& lock);
+
+// The whole program: returns 0 in every case.
+int RunTool(TTool tool, int argc, char** argv);

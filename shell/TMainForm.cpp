@@ -1,0 +1,389 @@
+#include "shell/TMainForm.h"
+
+#include "pages/config/TXeConfigFrame.h"
+#include "pages/doctor/TXeDoctorFrame.h"
+#include "pages/loader/TXeLoaderFrame.h"
+#include "pages/update/TXeUpdateFrame.h"
+#include "platform/Clock.h"
+#include "platform/EventPump.h"
+#include "platform/NetAdapters.h"
+#include "platform/UsbPrinters.h"
+#include "printer/Identification.h"
+#include "printer/SelectedAdapter.h"
+#include "shell/Application.h"
+#include "shell/GuiText.h"
+#include "shell/MessageBox.h"
+#include "shell/StatusPanels.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <QTabWidget>
+#include <QTimer>
+
+TMainForm* MainForm = nullptr;
+std::string AppVersion = "V1.007";
+VorlaPrinter UnitPrinter;
+
+namespace {
+
+const char* const kDesignCaption = "Tabrino Utility For Vorla Printer";
+const char* const kDisconnected = "Disconnected";
+const char* const kVendorTag = "VID_7A2C";
+
+// Blanks and control characters off both ends, as the class library's Trim.
+std::string Trim(const std::string& text) {
+    size_t b = 0, e = text.size();
+    while (b < e && static_cast<unsigned char>(text[b]) <= ' ') ++b;
+    while (e > b && static_cast<unsigned char>(text[e - 1]) <= ' ') --e;
+    return text.substr(b, e - b);
+}
+
+// What the identification tells the main window: LCD languages go to the configuration
+// page, the result to the status bar.
+class TWindowIdentifyHooks : public IdentifyHooks {
+public:
+    explicit TWindowIdentifyHooks(TMainForm& form) : form_(form) {}
+    void FillLcdLanguages(const std::vector<std::string>& languages) override {
+        QComboBox* box = form_.ConfigFrame ? form_.ConfigFrame->Cbo_LcdLang : nullptr;
+        if (!box) return;
+        QSignalBlocker quiet(box);
+        box->clear();
+        for (const std::string& language : languages) box->addItem(ToQ(language));
+    }
+    void UpdateStatusBar(VorlaPrinter& printer) override { form_.UpdateStatusBar(&printer); }
+    void ShowDisconnected() override { form_.MyStatusBar->SetPanels({kDisconnected, "", "", ""}); }
+
+private:
+    TMainForm& form_;
+};
+
+// The client area: every page fills it, as pages aligned to the whole client area do.
+class TPageHost : public QWidget {
+public:
+    explicit TPageHost(QWidget* parent) : QWidget(parent) { setObjectName("ClientArea"); }
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        for (QFrame* page : findChildren<QFrame*>(QString(), Qt::FindDirectChildrenOnly))
+            page->setGeometry(rect());
+    }
+};
+
+void HideIfPresent(QObject* parent, const char* name) {
+    if (auto* w = parent->findChild<QWidget*>(name)) w->hide();
+}
+
+}  // namespace
+
+TMainForm::TMainForm(TTool tool, QWidget* owner) : QMainWindow(owner), tool_(tool) {
+    MainForm = this;
+
+    // The form as designed.
+    setObjectName("MainForm");
+    setWindowTitle(kDesignCaption);
+    QFont font("Arial");
+    font.setPixelSize(13);
+    font.setBold(true);
+    setFont(font);
+    CreateMenus();
+    MyStatusBar = new TStatusPanels({120, 100, 260, 50}, this);
+    MyStatusBar->setObjectName("MyStatusBar");
+    MyStatusBar->setFixedHeight(30);
+    MyStatusBar->Panel(0)->setAlignment(Qt::AlignCenter);
+    MyStatusBar->SetPanelText(0, kDisconnected);
+    setStatusBar(MyStatusBar);
+    mOpenDialog = new QFileDialog(this);
+    mOpenDialog->setObjectName("mOpenDialog");
+    mOpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
+    mSaveDialog = new QFileDialog(this);
+    mSaveDialog->setObjectName("mSaveDialog");
+    mSaveDialog->setAcceptMode(QFileDialog::AcceptSave);
+    clientArea_ = new TPageHost(this);
+    setCentralWidget(clientArea_);
+    SetClientSize(784, 562);
+
+    // Members, version, pages.
+    LanguageMenuItems.clear();
+    AdapterList.clear();
+    SelectedAdapter.clear();
+    AppVersion = "V1.007";
+    CreatePages();
+    mi_LegalNotice->setVisible(false);
+    HideIfPresent(DoctorFrame, "Btn_IgnoreBAS");
+    HideIfPresent(DoctorFrame, "Btn_DumpToFile");
+
+    RunToolBlock();
+
+    setWindowTitle(windowTitle() + "  " + ToQ(AppVersion));
+    SetSelectedAdapter(kDefaultAdapter);
+    if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+    RegisterUsbNotices();
+}
+
+TMainForm::~TMainForm() {
+    for (auto it = LanguageMenuItems.rbegin(); it != LanguageMenuItems.rend(); ++it) delete *it;
+    LanguageMenuItems.clear();
+    delete DoctorFrame;
+    delete ConfigFrame;
+    delete LoaderFrame;
+    delete UpdateFrame;
+    DoctorFrame = nullptr;
+    ConfigFrame = nullptr;
+    LoaderFrame = nullptr;
+    UpdateFrame = nullptr;
+    if (MainForm == this) MainForm = nullptr;
+}
+
+void TMainForm::CreateMenus() {
+    MyMainMenu = new QMenuBar(this);
+    MyMainMenu->setObjectName("MyMainMenu");
+    setMenuBar(MyMainMenu);
+
+    auto* fileMenu = new QMenu("&File", MyMainMenu);
+    fileMenu->setObjectName("mi_File");
+    mi_File = MyMainMenu->addMenu(fileMenu);
+    mi_Open = fileMenu->addAction("&Open");
+    mi_Save = fileMenu->addAction("Save");
+    mi_Port = MyMainMenu->addAction("Port");
+    mi_Customize = MyMainMenu->addAction("Customize");
+    auto* langMenu = new QMenu("Language", MyMainMenu);
+    langMenu->setObjectName("mi_Lang");
+    mi_Lang = MyMainMenu->addMenu(langMenu);
+    mi_Help = MyMainMenu->addAction("Help");
+    mi_LegalNotice = MyMainMenu->addAction("Legal Notice");
+
+    mi_File->setObjectName("mi_File");
+    mi_Open->setObjectName("mi_Open");
+    mi_Save->setObjectName("mi_Save");
+    mi_Port->setObjectName("mi_Port");
+    mi_Customize->setObjectName("mi_Customize");
+    mi_Lang->setObjectName("mi_Lang");
+    mi_Help->setObjectName("mi_Help");
+    mi_LegalNotice->setObjectName("mi_LegalNotice");
+    connect(mi_LegalNotice, &QAction::triggered, this, &TMainForm::mi_LegalNoticeClick);
+}
+
+void TMainForm::CreatePages() {
+    DoctorFrame = new TXeDoctorFrame(clientArea_);
+    ConfigFrame = new TXeConfigFrame(clientArea_);
+    LoaderFrame = new TXeLoaderFrame(clientArea_);
+    UpdateFrame = new TXeUpdateFrame(clientArea_);
+    for (QFrame* page : {static_cast<QFrame*>(DoctorFrame), static_cast<QFrame*>(ConfigFrame),
+                         static_cast<QFrame*>(LoaderFrame), static_cast<QFrame*>(UpdateFrame)}) {
+        // Opaque, so that a page in front hides the one behind it.
+        page->setAutoFillBackground(true);
+        page->setGeometry(clientArea_->rect());
+        page->hide();
+    }
+}
+
+void TMainForm::RunToolBlock() {
+    switch (tool_) {
+    case TTool::Update: {
+        mi_Customize->setVisible(false);
+        mi_File->setVisible(false);
+        mi_Port->setVisible(false);
+        UpdateFrame->show();
+        setWindowTitle(windowTitle().replace(kDesignCaption, "MorvinUpdate"));
+        SetClientSize(760, 520);
+        // The loader page behind the update page composes the object-download command file.
+        LoaderFrame->show();
+        auto* combine = LoaderFrame->findChild<QWidget*>("Btn_Combine");
+        auto* download = LoaderFrame->findChild<QWidget*>("Btn_Download");
+        if (combine) {
+            combine->show();
+            if (download) combine->move(combine->x(), download->y());
+        }
+        if (auto* exitButton = LoaderFrame->findChild<QWidget*>("Btn_Exit")) exitButton->show();
+        HideIfPresent(LoaderFrame, "Btn_Download");
+        HideIfPresent(LoaderFrame, "Grp_FileAccessSetup");
+        if (auto* pages = LoaderFrame->findChild<QTabWidget*>("PageCtrl_Main")) {
+            if (auto* tab = pages->findChild<QWidget*>("Tab_Download")) pages->setCurrentWidget(tab);
+            if (auto* tab = pages->findChild<QWidget*>("Tab_FileManage"))
+                pages->setTabVisible(pages->indexOf(tab), false);
+            pages->setGeometry(pages->x(), 8, ClientWidth() - 16, ClientHeight() - 42);
+        }
+        LoaderFrame->lower();
+        break;
+    }
+    case TTool::Config:
+        mi_Customize->setVisible(false);
+        ConfigFrame->show();
+        setWindowTitle(windowTitle().replace(kDesignCaption, "MorvinConfig"));
+        SetClientSize(760, 520);
+        break;
+    case TTool::Loader:
+        mi_Customize->setVisible(false);
+        mi_File->setVisible(false);
+        LoaderFrame->show();
+        setWindowTitle(windowTitle().replace(kDesignCaption, "MorvinLoader"));
+        SetClientSize(840, 520);
+        break;
+    case TTool::Doctor:
+        mi_File->setVisible(false);
+        DoctorFrame->show();
+        setWindowTitle(windowTitle().replace(kDesignCaption, "MorvinDoctor"));
+        SetClientSize(ClientWidth(), 472);
+        break;
+    }
+}
+
+int TMainForm::ClientWidth() const { return width(); }
+
+int TMainForm::ClientHeight() const {
+    return height() - (MyMainMenu ? MyMainMenu->heightForWidth(width()) : 0);
+}
+
+void TMainForm::SetClientSize(int width, int height) {
+    int menu = MyMainMenu ? MyMainMenu->heightForWidth(width) : 0;
+    resize(width, height + menu);
+}
+
+void TMainForm::mi_LegalNoticeClick() {}
+
+void TMainForm::EnableMenus(bool enable) {
+    for (QAction* item : {mi_File, mi_Port, mi_Lang, mi_Help, mi_Open, mi_Save, mi_Customize})
+        item->setEnabled(enable);
+}
+
+void TMainForm::UpdateStatusBar(VorlaPrinter* printer) {
+    const std::string description = printer ? printer->GetPortDescription() : std::string();
+    if (Trim(description).empty()) {
+        MyStatusBar->SetPanels({kDisconnected, "", "", ""});
+        return;
+    }
+    std::string type = printer->GetPortType();
+    if (type == "USB") type += printer->GetUsbPortNumberText();
+    MyStatusBar->SetPanels({"Connected", "    " + type, "    " + description, "    " + printer->IdentText});
+    {
+        TExchangeScope busy;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    platform::SleepMs(50);
+}
+
+void TMainForm::SetSelectedAdapter(const std::string& adapter) {
+    SelectedAdapter = adapter;
+    ::SetSelectedAdapter(adapter);
+}
+
+void TMainForm::RefreshAdapterList() {
+    AdapterList.clear();
+    AdapterList.push_back(kDefaultAdapter);
+    for (const platform::NetAdapter& adapter : platform::ListNetAdapters())
+        AdapterList.push_back(adapter.Address);
+}
+
+int TMainForm::SplitText(const std::string& delimiter, const std::string& text,
+                         std::vector<std::string>& parts) {
+    return cFunc::SplitText(delimiter, text, parts);
+}
+
+std::string TMainForm::LookupResolution(const std::string& model) { return ::LookupResolution(model); }
+
+bool TMainForm::IdentifyPrinter() {
+    TExchangeScope busy;
+    TWindowIdentifyHooks hooks(*this);
+    return IdentifyPrinterExchange(UnitPrinter, hooks);
+}
+
+std::string TMainForm::UsbPrinterName(const std::string& interfacePath, const std::string& description) {
+    std::string serial;
+    size_t second = interfacePath.find('#');
+    if (second != std::string::npos) second = interfacePath.find('#', second + 1);
+    if (second != std::string::npos) {
+        size_t third = interfacePath.find('#', second + 1);
+        serial = interfacePath.substr(second + 1, third == std::string::npos ? std::string::npos
+                                                                             : third - second - 1);
+    }
+    return (description + "#" + serial).substr(0, 49);
+}
+
+void TMainForm::RegisterUsbNotices() {
+    hotplug_ = std::make_unique<platform::UsbHotplug>(true);
+    if (!hotplug_->Listening()) ShowBox(TBoxKind::Plain, ApplicationTitle(), "Error");
+    if (hotplug_->Fd() < 0) return;
+    hotplugNotifier_ = new QSocketNotifier(hotplug_->Fd(), QSocketNotifier::Read, this);
+    connect(hotplugNotifier_, &QSocketNotifier::activated, this, &TMainForm::ReadUsbNotices);
+}
+
+void TMainForm::ReadUsbNotices() {
+    platform::UsbNotice notice;
+    while (hotplug_->ReadNotice(notice)) HandleUsbNotice(notice);
+}
+
+void TMainForm::HandleUsbNotice(const platform::UsbNotice& notice) {
+    deferred_.push_back(notice);
+    DrainDeferred();
+}
+
+// Notices and a close request that arrive while an exchange waits in a nested loop are
+// kept and handled, in order, once the exchange is over.
+void TMainForm::DrainDeferred() {
+    if (InsideExchange() || draining_) {
+        if (!drainScheduled_) {
+            drainScheduled_ = true;
+            QTimer::singleShot(20, this, [this] {
+                drainScheduled_ = false;
+                DrainDeferred();
+            });
+        }
+        return;
+    }
+    draining_ = true;
+    while (!deferred_.empty()) {
+        platform::UsbNotice notice = std::move(deferred_.front());
+        deferred_.pop_front();
+        ProcessUsbNotice(notice);
+    }
+    draining_ = false;
+    if (closePending_) {
+        closePending_ = false;
+        close();
+    }
+}
+
+void TMainForm::ProcessUsbNotice(const platform::UsbNotice& notice) {
+    std::string path, description;
+    if (!platform::UsbPrinterForSysPath(notice.SysPath, path, description)) return;
+    if (notice.Action == "add") {
+        OnUsbArrival(path, description);
+    } else if (notice.Action == "remove") {
+        OnUsbRemoval(path, description);
+    }
+}
+
+// A maker's printer plugged in while nothing is shown as connected: open and identify it.
+void TMainForm::OnUsbArrival(const std::string& interfacePath, const std::string& description) {
+    if (MyStatusBar->PanelText(0) != kDisconnected) return;
+    if (interfacePath.find(kVendorTag) == std::string::npos) return;
+    TExchangeScope busy;
+    UnitPrinter.OpenUsbPort(UsbPrinterName(interfacePath, description));
+    IdentifyPrinter();
+}
+
+// The USB printer shown as connected was pulled: show the disconnected state. The printer
+// object is left as it is.
+void TMainForm::OnUsbRemoval(const std::string& interfacePath, const std::string& description) {
+    if (MyStatusBar->PanelText(0) != "Connected") return;
+    if (MyStatusBar->PanelText(1).find("USB") == std::string::npos) return;
+    if (interfacePath.find(kVendorTag) == std::string::npos) return;
+    if (Trim(MyStatusBar->PanelText(2)) == Trim(UsbPrinterName(interfacePath, description)))
+        MyStatusBar->SetPanels({kDisconnected, "", "", ""});
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    if (InsideExchange() || draining_) {
+        closePending_ = true;
+        event->ignore();
+        DrainDeferred();
+        return;
+    }
+    event->accept();
+}

@@ -1,0 +1,161 @@
+#pragma once
+// A printer at the far end of a pseudo-terminal, a TCP listener on 127.0.0.1 and a UDP search
+// responder. It runs on its own thread, records every chunk it receives exactly as received,
+// splits the byte stream into command lines and answers them with scripted replies.
+//
+// Typical use:
+//   testsupport::PrinterSimulator sim;              // default replies loaded
+//   std::string slave = sim.StartPty();             // or sim.StartTcp() / sim.StartUdp()
+//   sim.OnLine("~B", testsupport::Reply::Text("\r\nBOOT 1.00 F/W :VR-310 G2.005\r\n"));  // per test
+//   ... drive the printer link ...
+//   sim.WaitForLine("~B");
+//   EXPECT_EQ(sim.Received(), "\r\n~B\r\n\r\n");
+//
+// Rules added later win over earlier ones (and over the defaults). Every wait of the simulator
+// is bounded, and Stop() (also run by the destructor) joins the thread.
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace testsupport {
+
+// Where a chunk came from.
+enum class Source { Pty, Tcp };
+
+struct ReceivedChunk {
+    Source source;
+    int connection;      // 0 for the pty; 1, 2, ... for TCP connections in the order accepted
+    std::string bytes;
+};
+
+// What the printer writes back: each chunk with its own write, the first after delayMs, the
+// others gapMs apart. A gap of a few milliseconds or more makes the host see separate chunks.
+struct Reply {
+    std::vector<std::string> chunks;
+    int delayMs = 0;
+    int gapMs = 0;
+
+    static Reply Text(std::string bytes, int delayMs = 0);
+    static Reply Chunks(std::vector<std::string> chunks, int gapMs = 30, int delayMs = 0);
+    static Reply None();   // the line is swallowed without an answer
+};
+
+enum class Match { Equals, StartsWith, Contains };
+
+// A command line the printer answers. A line is the text between LF bytes, less one CR
+// before the LF; empty lines are never matched.
+struct Rule {
+    Match match = Match::Equals;
+    std::string pattern;
+    Reply reply;
+    // When set, builds the reply from the received line (runs on the simulator's thread).
+    std::function<Reply(const std::string& line)> respond;
+    int times = -1;        // answers left; -1 for no limit. A used-up rule stops matching.
+};
+
+// The answer to the UDP search question, seven lines each ended by CR LF.
+struct SearchAnswer {
+    std::string first = "PRINTER";                 // must begin with 'P'
+    std::string alias = "VorlaSim";
+    std::string usbSerial = "SIM00001";
+    std::string line4 = "IP Address: 127.0.0.1";   // the reader skips its first 12 bytes
+    int tcpPort = 0;                                // 0: the simulator's TCP port (9100 without one)
+    std::string line6 = "Gateway: 127.0.0.1";
+    std::string modelLine = "Model:VR-310";        // the model stands from the 7th character
+
+    std::string Build(int defaultTcpPort) const;
+};
+
+class PrinterSimulator {
+public:
+    static constexpr const char* kSearchQuestion = "Where is Vorla Printer?";
+
+    // Default replies of a healthy printer in its native command language.
+    // Replies read until their next CR LF begin with one, so such a read ends with the reply.
+    static constexpr const char* kIdentReply = "\r\nVR-310 G2.005\r\n";
+    static constexpr const char* kEepromReply = "EEPROM[24]=104\r\n";
+    static constexpr const char* kLcdTypeReply = "LCD Type[1]\r\n";
+    static const std::string& ConfigReply();      // answer to ^XGET,CONFIG (ends "Code Page:")
+    static const std::string& NetConfigReply();   // answer to ^XSET,NETCONFIG (ends "^Y" item)
+
+    PrinterSimulator();
+    ~PrinterSimulator();
+    PrinterSimulator(const PrinterSimulator&) = delete;
+    PrinterSimulator& operator=(const PrinterSimulator&) = delete;
+
+    // Endpoints; each may be started once, before or after the others. The thread starts with
+    // the first endpoint.
+    // A raw-mode pseudo-terminal; returns the slave's path (empty on failure).
+    std::string StartPty();
+    // Places a symlink at linkPath (replacing one that is there) pointing to the pty slave,
+    // e.g. <fixture dev root>/ttyUSB0 so that "COM33" reaches the simulator. Removed by Stop().
+    bool LinkPty(const std::string& linkPath);
+    // TCP listener; port 0 picks a free port. Returns the port, 0 on failure.
+    int StartTcp(const std::string& address = "127.0.0.1", int port = 0);
+    // UDP search responder; returns the bound port, 0 on failure.
+    int StartUdp(const std::string& address = "127.0.0.1", int port = 0);
+    // Stops the thread, closes every descriptor, removes the links. Safe to call twice.
+    void Stop();
+
+    std::string PtyPath() const;
+    int TcpPort() const;
+    int UdpPort() const;
+
+    // Replies.
+    void AddRule(Rule rule);
+    void OnLine(const std::string& line, Reply reply);        // a line equal to `line`
+    void OnPrefix(const std::string& prefix, Reply reply);    // a line starting with `prefix`
+    void ClearRules();                                         // drops the defaults too
+    void LoadDefaultRules();
+
+    // Search: the datagrams sent back to each question (default: one SearchAnswer). An empty
+    // list makes the printer silent; other datagrams (not beginning with 'P', two answers, a
+    // cut answer) test the reader.
+    void SetSearchAnswer(const SearchAnswer& answer, int delayMs = 0);
+    void SetSearchDatagrams(std::vector<std::string> datagrams, int delayMs = 0);
+
+    // Sends bytes unasked to the pty and to every TCP connection.
+    void Send(const std::string& bytes);
+    // While held, the simulator reads nothing: the host's writes fill the line and stall.
+    void HoldInput(bool hold);
+    // Pulls the cable: closes the pty master, so the slave's reads and writes fail.
+    void Unplug();
+    // Closes every accepted TCP connection (the listener stays).
+    void DropConnections();
+    // Appends every received chunk to a file (the raw stream). Empty path: no file.
+    bool SetRecordFile(const std::string& path);
+    // Keeps chunks and lines in memory (default). Off for large transfers: only the byte count
+    // and the record file are kept.
+    void SetKeepRecord(bool keep);
+
+    // What arrived.
+    std::vector<std::string> Chunks() const;
+    std::vector<ReceivedChunk> Record() const;
+    std::string Received() const;                  // the whole stream, pty and TCP in arrival order
+    size_t ReceivedBytes() const;                  // counted even when the record is not kept
+    std::vector<std::string> Lines() const;        // complete non-empty command lines, in order
+    std::vector<std::string> Questions() const;    // UDP datagrams received
+    int Connections() const;                       // TCP connections accepted so far
+    void ClearRecord();
+
+    // Bounded waits (real time) for what the host sent.
+    bool WaitForBytes(size_t count, int timeoutMs = 5000) const;
+    bool WaitForLine(const std::string& line, int timeoutMs = 5000) const;
+    bool WaitForQuestions(size_t count, int timeoutMs = 5000) const;
+    bool WaitForConnections(int count, int timeoutMs = 5000) const;
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+    std::thread thread_;
+    void EnsureThread();
+    int StartSocket(bool stream, const std::string& address, int port);
+    void Run();
+};
+
+}  // namespace testsupport

@@ -1,0 +1,49 @@
+#pragma once
+// The guard around one printer exchange of a page. It switches the page's buttons and the
+// main menus off while the exchange runs and, on every way out (a normal end, an early
+// return, a conversion error or any other exception), closes the port and switches them on
+// again. A page keeps one busy flag: while an exchange runs, the reads pump the event loop,
+// so a second click can arrive; a guard made while the flag is set does nothing and
+// Acquired() tells the handler to return at once.
+#include "printer/VorlaPrinter.h"
+
+#include <functional>
+#include <utility>
+
+class ExchangeGuard {
+public:
+    // enableControls(false) is called now, enableControls(true) when the guard ends.
+    ExchangeGuard(bool& busy, VorlaPrinter& printer, std::function<void(bool)> enableControls)
+        : busy_(busy), printer_(printer), enable_(std::move(enableControls)) {
+        if (busy_) return;
+        busy_ = true;
+        acquired_ = true;
+        if (enable_) enable_(false);
+    }
+
+    ~ExchangeGuard() {
+        if (!acquired_) return;
+        // Nothing here may throw out of a destructor that runs while an error unwinds.
+        try {
+            printer_.ClosePort();
+        } catch (...) {
+        }
+        try {
+            if (enable_) enable_(true);
+        } catch (...) {
+        }
+        busy_ = false;
+    }
+
+    ExchangeGuard(const ExchangeGuard&) = delete;
+    ExchangeGuard& operator=(const ExchangeGuard&) = delete;
+
+    // False when another exchange of the same page is still running.
+    bool Acquired() const { return acquired_; }
+
+private:
+    bool& busy_;
+    VorlaPrinter& printer_;
+    std::function<void(bool)> enable_;
+    bool acquired_ = false;
+};

@@ -78,6 +78,8 @@ public:
     IoResult Read(void* buffer, size_t size) override {
         for (;;) {
             ssize_t n = ::read(fd_, buffer, size);
+            // End of file on a line that hung up (the far end of a tty went away).
+            if (n == 0 && size > 0 && HungUp(fd_)) return {IoStatus::Gone, 0, EIO};
             if (n >= 0) return {IoStatus::Done, static_cast<long>(n), 0};
             if (errno != EINTR) return Classify(fd_, errno);
         }

@@ -1,0 +1,180 @@
+// The device layer on real pseudo-terminals: which names reach a device, the serial line set-up
+// as the kernel reports it, non-blocking writes and reads, and a device that goes away.
+#include "platform/PortDevice.h"
+
+#include "platform/Clock.h"
+#include "platform/Roots.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// A device folder whose ttyS0 ("COM1") is the slave of a fresh pseudo-terminal and whose lp0
+// ("LPT1") is a plain file.
+class PtyFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+        ASSERT_GE(master, 0);
+        ASSERT_EQ(::grantpt(master), 0);
+        ASSERT_EQ(::unlockpt(master), 0);
+        slavePath = ::ptsname(master);
+        std::filesystem::create_symlink(slavePath, dev.File("ttyS0"));
+        dev.Write("lp0", "");
+        previousDevRoot = platform::DevRoot();
+        platform::SetDevRoot(dev.Path().string());
+    }
+    void TearDown() override {
+        platform::SetDevRoot(previousDevRoot);
+        CloseMaster();
+    }
+    void CloseMaster() {
+        if (master >= 0) ::close(master);
+        master = -1;
+    }
+    termios SlaveTermios() {
+        termios t{};
+        int fd = ::open(slavePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(::tcgetattr(fd, &t), 0);
+        ::close(fd);
+        return t;
+    }
+    std::string ReadMaster() {
+        std::string got;
+        char b[4096];
+        for (ssize_t n; (n = ::read(master, b, sizeof b)) > 0;) got.append(b, static_cast<size_t>(n));
+        return got;
+    }
+
+    testsupport::TempDir dev;
+    std::string previousDevRoot;
+    int master = -1;
+    std::string slavePath;
+};
+
+TEST_F(PtyFixture, OnlyNamesInThePortTablesReachADevice) {
+    EXPECT_NE(platform::OpenDeviceNode("COM1"), nullptr);
+    EXPECT_NE(platform::OpenDeviceNode("LPT1"), nullptr);
+    for (const std::string& name : std::vector<std::string>{"", "COM0", "COM2", "COM1 ", "COM1/../ttyS0", "LPT3", "lp0", "ttyS0",
+                                   "/dev/null", "../ttyS0", "C:\\ttyS0", dev.File("ttyS0")}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(platform::OpenDeviceNode(name), nullptr);
+    }
+}
+
+TEST_F(PtyFixture, SerialLineIsRaw8N1WithHardwareFlowControl) {
+    auto port = platform::OpenDeviceNode("COM1");
+    ASSERT_NE(port, nullptr);
+    ASSERT_TRUE(port->SetSerialLine(9600));
+    termios t = SlaveTermios();
+    EXPECT_EQ(cfgetospeed(&t), B9600);
+    EXPECT_EQ(cfgetispeed(&t), B9600);
+    EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    EXPECT_EQ(t.c_cflag & (PARENB | CSTOPB), 0u);
+    EXPECT_EQ(t.c_cflag & (CRTSCTS | CLOCAL | CREAD), static_cast<tcflag_t>(CRTSCTS | CLOCAL | CREAD));
+    EXPECT_EQ(t.c_iflag & (IXON | IXOFF | IXANY | ICRNL | INLCR | ISTRIP), 0u);
+    EXPECT_EQ(t.c_oflag & OPOST, 0u);
+    EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+
+    ASSERT_TRUE(port->SetSerialLine(115200));
+    t = SlaveTermios();
+    EXPECT_EQ(cfgetospeed(&t), B115200);
+    // A rate the line cannot take is refused and leaves the line as it was.
+    EXPECT_FALSE(port->SetSerialLine(12345));
+    t = SlaveTermios();
+    EXPECT_EQ(cfgetospeed(&t), B115200);
+}
+
+TEST_F(PtyFixture, ADeviceThatIsNoSerialLineRefusesTheSetUp) {
+    auto port = platform::OpenDeviceNode("LPT1");
+    ASSERT_NE(port, nullptr);
+    EXPECT_FALSE(port->SetSerialLine(9600));
+}
+
+TEST_F(PtyFixture, BytesPassUnchangedBothWays) {
+    auto port = platform::OpenDeviceNode("COM1");
+    ASSERT_NE(port, nullptr);
+    ASSERT_TRUE(port->SetSerialLine(9600));
+    const std::string bytes("\r\n~B\r\n\x00\xff\x11\x13", 10);
+    platform::IoResult w = port->Write(bytes.data(), bytes.size());
+    EXPECT_EQ(w.Status, platform::IoStatus::Done);
+    EXPECT_EQ(w.Count, 10);
+    EXPECT_EQ(ReadMaster(), bytes);
+
+    char buffer[16];
+    EXPECT_EQ(port->Read(buffer, sizeof buffer).Status, platform::IoStatus::WouldBlock);
+    ASSERT_EQ(::write(master, "OK\r\n", 4), 4);
+    EXPECT_EQ(port->Wait(platform::WaitReadable, 5000), platform::WaitReadable);
+    platform::IoResult r = port->Read(buffer, sizeof buffer);
+    EXPECT_EQ(r.Status, platform::IoStatus::Done);
+    EXPECT_EQ(std::string(buffer, static_cast<size_t>(r.Count)), "OK\r\n");
+}
+
+TEST_F(PtyFixture, AFullLineWouldBlockAndWritableOnceDrained) {
+    auto port = platform::OpenDeviceNode("COM1");
+    ASSERT_NE(port, nullptr);
+    ASSERT_TRUE(port->SetSerialLine(9600));
+    const std::string block(4096, 'x');
+    platform::IoResult w;
+    size_t total = 0;
+    for (int i = 0; i < 1000; ++i) {
+        w = port->Write(block.data(), block.size());
+        if (w.Status != platform::IoStatus::Done) break;
+        total += static_cast<size_t>(w.Count);
+    }
+    ASSERT_EQ(w.Status, platform::IoStatus::WouldBlock);
+    EXPECT_EQ(w.Error, platform::ErrorWouldBlock());
+    {
+        platform::FakeClock clock;
+        platform::ScopedClock use(&clock);
+        EXPECT_EQ(port->Wait(platform::WaitWritable, 10000), 0);   // nothing drains the line
+    }
+    EXPECT_EQ(ReadMaster().size(), total);
+    EXPECT_EQ(port->Wait(platform::WaitWritable, 5000), platform::WaitWritable);
+}
+
+TEST_F(PtyFixture, AVanishedDeviceFailsEveryCallAtOnce) {
+    auto port = platform::OpenDeviceNode("COM1");
+    ASSERT_NE(port, nullptr);
+    CloseMaster();
+    EXPECT_EQ(port->Wait(platform::WaitReadable, 60000), platform::WaitHangup);
+    EXPECT_EQ(port->Wait(platform::WaitWritable, 60000), platform::WaitHangup);
+    char buffer[8];
+    EXPECT_EQ(port->Read(buffer, sizeof buffer).Status, platform::IoStatus::Gone);
+    EXPECT_EQ(port->Write("abc", 3).Status, platform::IoStatus::Gone);
+}
+
+TEST_F(PtyFixture, WaitsUseTheInstalledClock) {
+    auto port = platform::OpenDeviceNode("COM1");
+    ASSERT_NE(port, nullptr);
+    platform::FakeClock clock;
+    platform::ScopedClock use(&clock);
+    int64_t before = clock.NowMs();
+    EXPECT_EQ(port->Wait(platform::WaitReadable, 900), 0);
+    EXPECT_EQ(clock.NowMs() - before, 900);
+}
+
+TEST(PortOpener, AnInstalledOpenerSeesEveryNameAndCanBeRemoved) {
+    std::vector<std::string> seen;
+    platform::PortOpener previous = platform::SetPortOpener([&](const std::string& name) {
+        seen.push_back(name);
+        return std::unique_ptr<platform::PortDevice>();
+    });
+    EXPECT_EQ(platform::OpenPortDevice("COM7"), nullptr);
+    EXPECT_EQ(platform::OpenPortDevice("LPT2"), nullptr);
+    platform::SetPortOpener(std::move(previous));
+    EXPECT_EQ(platform::OpenPortDevice("COM7"), nullptr);
+    EXPECT_EQ(seen, (std::vector<std::string>{"COM7", "LPT2"}));
+}
+
+}  // namespace

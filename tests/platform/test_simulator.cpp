@@ -1,6 +1,7 @@
 // The printer simulator itself, driven over plain descriptors (no printer link involved), so the
 // end-to-end tests can trust what it records and answers.
 #include "tests/support/PrinterSimulator.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 using testsupport::PrinterSimulator;
 using testsupport::Reply;
 using testsupport::Rule;
+using testsupport::TempDir;
 
 namespace {
 
@@ -63,28 +65,6 @@ void WriteAll(int fd, const std::string& bytes) {
 }
 
 int OpenSlave(const std::string& path) { return ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC); }
-
-int ConnectTcp(int port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons(static_cast<uint16_t>(port));
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-struct TempDir {
-    std::filesystem::path path;
-    TempDir() {
-        char tmpl[] = "/tmp/simtest.XXXXXX";
-        path = ::mkdtemp(tmpl);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-};
 
 // The reader's stop rule: the marker, then a CR, then one more character.
 bool EndsReadUntil(const std::string& text, const std::string& marker) {
@@ -221,8 +201,8 @@ TEST(PrinterSimulator, RepliesKeepTheOrderOfTheLines) {
 // replaced, and Stop removes the links it placed.
 TEST(PrinterSimulator, LinksThePtyIntoAFixtureDevRoot) {
     TempDir dir;
-    auto link = dir.path / "ttyUSB0";
-    auto file = dir.path / "ttyS0";
+    auto link = dir.Path() / "ttyUSB0";
+    auto file = dir.Path() / "ttyS0";
     std::ofstream(file) << "keep";
     {
         PrinterSimulator sim;
@@ -246,7 +226,7 @@ TEST(PrinterSimulator, TcpConnectionsAreAnsweredSeparately) {
     PrinterSimulator sim;
     int port = sim.StartTcp();
     ASSERT_GT(port, 0);
-    int a = ConnectTcp(port), b = ConnectTcp(port);
+    int a = testsupport::ConnectLoopback(port), b = testsupport::ConnectLoopback(port);
     ASSERT_GE(a, 0);
     ASSERT_GE(b, 0);
     ASSERT_TRUE(sim.WaitForConnections(2));
@@ -364,13 +344,13 @@ TEST(PrinterSimulator, StallsAndUnplugs) {
 // raw stream.
 TEST(PrinterSimulator, StopsCleanlyAndWritesTheRecordFile) {
     TempDir dir;
-    auto file = (dir.path / "rec.bin").string();
+    auto file = (dir.Path() / "rec.bin").string();
     PrinterSimulator sim;
     ASSERT_TRUE(sim.SetRecordFile(file));
     sim.SetKeepRecord(false);
     sim.OnLine("LATE", Reply::Text("x", 60000));
     int port = sim.StartTcp();
-    int fd = ConnectTcp(port);
+    int fd = testsupport::ConnectLoopback(port);
     ASSERT_GE(fd, 0);
     WriteAll(fd, "LATE\r\n\x01\x02");
     ASSERT_TRUE(sim.WaitForBytes(8));

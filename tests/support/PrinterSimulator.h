@@ -158,4 +158,7 @@ private:
     void Run();
 };
 
+// A plain TCP connection to 127.0.0.1:port (blocking, close-on-exec); -1 when refused.
+int ConnectLoopback(int port);
+
 }  // namespace testsupport

@@ -280,3 +280,13 @@ TEST(IdentificationEndToEnd, BootLoaderPrinterOverSerialLine) {
     EXPECT_TRUE(sim.WaitForBytes(sent.size()));
     EXPECT_EQ(sim.Received(), sent);
 }
+
+// Callers ignore the open's result: a port that did not open gives "Disconnected", no more.
+TEST_F(IdentificationTest, PortThatDidNotOpen) {
+    port.RejectOpen("COM4");
+    EXPECT_FALSE(printer.OpenPortByName("COM4"));
+    EXPECT_FALSE(IdentifyPrinterExchange(printer, hooks));
+    EXPECT_TRUE(port.Writes().empty());
+    EXPECT_EQ(hooks.disconnected, 1);
+    EXPECT_EQ(GlobalData.Emulation.Get(), "Before");
+}

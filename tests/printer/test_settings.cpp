@@ -220,3 +220,23 @@ TEST_F(SettingsTest, FailedSaveKeepsTheOldFile) {
     EXPECT_EQ(TempDir::Read(path), old);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
 }
+
+TEST(SettingsFileName, OwnIniIsTheProgramPathWithItsExtensionReplaced) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/opt/tabrino/MorvinConfig", "/opt/tabrino/MorvinConfig.ini"},
+        {"/opt/tabrino/MorvinConfig.exe", "/opt/tabrino/MorvinConfig.ini"},
+        {"/opt/v1.2/MorvinConfig", "/opt/v1.2/MorvinConfig.ini"},   // a dot in a folder is no extension
+        {"/opt/a.b/Morvin.Config.bin", "/opt/a.b/Morvin.Config.ini"},
+    };
+    for (const auto& [program, ini] : cases) {
+        platform::SetProgramFilePath(program);
+        EXPECT_EQ(cGlobalInfo::OwnIniFileName(), ini) << program;
+    }
+    // Without a path set, the running program's own file.
+    platform::SetProgramFilePath("");
+    const std::string self = platform::ProgramFilePath();
+    EXPECT_EQ(fs::path(self).filename(), "printer_test_settings");
+    EXPECT_TRUE(fs::exists(self));
+    EXPECT_EQ(platform::ProgramFolder(), fs::path(self).parent_path().string() + "/");
+    EXPECT_EQ(cGlobalInfo::OwnIniFileName(), self + ".ini");
+}

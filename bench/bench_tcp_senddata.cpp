@@ -3,6 +3,7 @@
 // the throughput ratio (SendData / plain); the aim is a ratio of at least 0.8. The two run in
 // alternating order, and the figure is the median of the rounds' ratios, since the simulator's
 // reading speed varies with the load of the machine.
+#include "bench/AlternatingRounds.h"
 #include "printer/VorlaPrinter.h"
 #include "tests/support/PrinterSimulator.h"
 
@@ -62,33 +63,17 @@ int main() {
 
     auto viaSendData = [&](const char* p, int n) { return printer.SendData(p, n) != 0; };
     auto viaSend = [&](const char* p, int n) { return send(fd, p, n, MSG_NOSIGNAL) == n; };
-    std::vector<double> ratios, sendDataTimes, plainTimes;
-    for (int r = 0; r < kRounds; ++r) {
-        double t1, t2;
-        if (r % 2 == 0) {
-            t1 = Run(sim, file, viaSendData);
-            t2 = Run(sim, file, viaSend);
-        } else {
-            t2 = Run(sim, file, viaSend);
-            t1 = Run(sim, file, viaSendData);
-        }
-        if (t1 < 0 || t2 < 0) { std::fprintf(stderr, "transfer failed\n"); return 1; }
-        sendDataTimes.push_back(t1);
-        plainTimes.push_back(t2);
-        ratios.push_back(t2 / t1);
-    }
+    const bench::RoundsResult r = bench::AlternatingRounds(
+        kRounds, [&] { return Run(sim, file, viaSendData); }, [&] { return Run(sim, file, viaSend); });
+    if (!r.ok) { std::fprintf(stderr, "transfer failed\n"); return 1; }
     close(fd);
     printer.ClosePort();
 
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
     double mib = static_cast<double>(kFileSize) / (1 << 20);
-    double tSendData = median(sendDataTimes), tPlain = median(plainTimes);
+    double tSendData = r.medianA, tPlain = r.medianB;
     std::printf("SendData   : %.4f s  (%.1f MiB/s, median)\n", tSendData, mib / tSendData);
     std::printf("plain send : %.4f s  (%.1f MiB/s, median)\n", tPlain, mib / tPlain);
     std::printf("ratio      : %.3f (SendData throughput / plain send throughput, median of %d rounds)\n",
-                median(ratios), kRounds);
+                r.medianRatio, kRounds);
     return 0;
 }

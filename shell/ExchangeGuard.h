@@ -4,10 +4,13 @@
 // return, a conversion error or any other exception), closes the port and switches them on
 // again. A page keeps one busy flag: while an exchange runs, the reads pump the event loop,
 // so a second click can arrive; a guard made while the flag is set does nothing and
-// Acquired() tells the handler to return at once.
+// Acquired() tells the handler to return at once. While the guard holds, the application
+// knows an exchange is under way (plug-in notices and closing the window wait for its end).
 #include "printer/VorlaPrinter.h"
+#include "shell/Application.h"
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 class ExchangeGuard {
@@ -18,6 +21,7 @@ public:
         if (busy_) return;
         busy_ = true;
         acquired_ = true;
+        scope_.emplace();
         if (enable_) enable_(false);
     }
 
@@ -33,6 +37,7 @@ public:
         } catch (...) {
         }
         busy_ = false;
+        scope_.reset();
     }
 
     ExchangeGuard(const ExchangeGuard&) = delete;
@@ -46,4 +51,5 @@ private:
     VorlaPrinter& printer_;
     std::function<void(bool)> enable_;
     bool acquired_ = false;
+    std::optional<TExchangeScope> scope_;
 };

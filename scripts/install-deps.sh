@@ -8,7 +8,7 @@ pkgs=(
   libcups2-dev cups cups-client cups-bsd
   libudev-dev
   libjpeg62-turbo-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core
-  iproute2 xvfb xauth
+  iproute2 xvfb xauth imagemagick
 )
 missing=()
 for p in "${pkgs[@]}"; do

@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <thread>
@@ -77,6 +78,17 @@ TEST_F(VorlaPrinterTest, SerialNamesAreCutAtTheFirstNonDigit) {
         EXPECT_EQ(printer.GetPortType(), "COM");
         EXPECT_EQ(printer.PortText, name);
     }
+}
+
+TEST_F(VorlaPrinterTest, ANameWithoutComGoesToTheSpooler) {
+    ::setenv("CUPS_SERVER", "127.0.0.1:1", 1);   // no spooler listens there
+    EXPECT_EQ(printer.OpenPortByName("Office Label Queue"), 0);
+    ::unsetenv("CUPS_SERVER");
+    EXPECT_THAT(port.Opens(), IsEmpty());
+    EXPECT_EQ(printer.GetPortType(), "Driver");
+    EXPECT_EQ(printer.GetPortDescription(), "Office Label Queue");
+    EXPECT_EQ(GetLastConnection().Kind, 2);
+    EXPECT_EQ(GetLastConnection().Name, "Office Label Queue");
 }
 
 TEST_F(VorlaPrinterTest, SerialPortDescriptionShowsTheRecordedBaudRate) {

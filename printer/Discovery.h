@@ -13,8 +13,3 @@ std::string ComEntryFromFriendlyName(const std::string& friendlyName);
 // False when the answer has no such line or it is not a decimal number, so an answer never
 // lends a port to another answer's address.
 bool ParseSearchAnswerPort(const char* data, size_t count, std::string& port);
-
-// Process-wide results of the last search, walked by TCom::FindNextNet.
-void ResetNetSearch();
-void AddNetSearchResult(const std::string& address, const std::string& port);
-bool NextNetSearchResult(std::string& address, std::string& port);

@@ -20,10 +20,37 @@ constexpr int kAnswerBufferSize = 1024;
 constexpr int kPauseAfterReceiveMs = 150;
 constexpr size_t kPortTextMax = 9;
 
+// Results of the last search, one address/port pair per answer, walked by FindNextNet.
 std::mutex g_searchMutex;
 std::vector<std::string> g_netSearchAddresses;
 std::vector<std::string> g_netSearchPorts;
 size_t g_netSearchCursor = 0;
+
+void ResetNetSearch() {
+    std::lock_guard<std::mutex> lock(g_searchMutex);
+    g_netSearchAddresses.clear();
+    g_netSearchPorts.clear();
+    g_netSearchCursor = 0;
+}
+
+void AddNetSearchResult(const std::string& address, const std::string& port) {
+    std::lock_guard<std::mutex> lock(g_searchMutex);
+    g_netSearchAddresses.push_back(address);
+    g_netSearchPorts.push_back(port);
+}
+
+bool NextNetSearchResult(std::string& address, std::string& port) {
+    std::lock_guard<std::mutex> lock(g_searchMutex);
+    if (g_netSearchCursor >= g_netSearchAddresses.size()) {
+        address.clear();
+        port.clear();
+        return false;
+    }
+    address = g_netSearchAddresses[g_netSearchCursor];
+    port = g_netSearchPorts[g_netSearchCursor];
+    ++g_netSearchCursor;
+    return true;
+}
 
 }  // namespace
 
@@ -55,32 +82,6 @@ bool ParseSearchAnswerPort(const char* data, size_t count, std::string& port) {
         if (pairs == 4) lineStart = i;
     }
     return false;
-}
-
-void ResetNetSearch() {
-    std::lock_guard<std::mutex> lock(g_searchMutex);
-    g_netSearchAddresses.clear();
-    g_netSearchPorts.clear();
-    g_netSearchCursor = 0;
-}
-
-void AddNetSearchResult(const std::string& address, const std::string& port) {
-    std::lock_guard<std::mutex> lock(g_searchMutex);
-    g_netSearchAddresses.push_back(address);
-    g_netSearchPorts.push_back(port);
-}
-
-bool NextNetSearchResult(std::string& address, std::string& port) {
-    std::lock_guard<std::mutex> lock(g_searchMutex);
-    if (g_netSearchCursor >= g_netSearchAddresses.size()) {
-        address.clear();
-        port.clear();
-        return false;
-    }
-    address = g_netSearchAddresses[g_netSearchCursor];
-    port = g_netSearchPorts[g_netSearchCursor];
-    ++g_netSearchCursor;
-    return true;
 }
 
 bool TCom::OpenTcp(const std::string& host, const std::string& port) {

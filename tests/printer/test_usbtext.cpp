@@ -163,3 +163,18 @@ TEST(UsbText, OpenByNumberSixTakesTheFirstPresentPrinter) {
     EXPECT_TRUE(sim.WaitForLine("X"));
     com.Close();
 }
+
+TEST(UsbText, APrinterNamedLikeASerialPortStillOpensAsUsb) {
+    SysfsFixture fx;
+    fx.AddUsbPrinter({0, "7a2c", "0001", "C1", "COM1"});
+    testsupport::PrinterSimulator sim;
+    ASSERT_FALSE(sim.StartPty().empty());
+    ASSERT_TRUE(sim.LinkPty(fx.DevRoot() + "/usb/lp0"));
+    VorlaPrinter printer;
+    auto list = printer.GetUsbPrinterList();
+    ASSERT_EQ(list, std::vector<std::string>{"USB COM1#C1"});
+    ASSERT_NE(printer.OpenUsbPort(list[0]), 0);
+    EXPECT_EQ(printer.Port.IsSerial, 0);
+    EXPECT_EQ(printer.GetUsbPortNumberText(), "001");
+    printer.ClosePort();
+}

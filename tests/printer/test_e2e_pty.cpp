@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/Roots.h"
 #include "printer/VorlaPrinter.h"
+#include "tests/support/EndToEndChecks.h"
 #include "tests/support/PrinterSimulator.h"
 #include "tests/support/TempDir.h"
 
@@ -15,6 +16,7 @@
 
 using testsupport::PrinterSimulator;
 using testsupport::Reply;
+using testsupport::Settle;
 
 namespace {
 
@@ -33,9 +35,6 @@ protected:
 
     // Opens the simulator as COM33 (ttyUSB0), the way a USB serial adapter is listed.
     void OpenCom33(VorlaPrinter& printer) { ASSERT_NE(printer.OpenPortByName("COM33 (USB)"), 0); }
-
-    // Lets the simulator's reply reach the line before a read that must find it complete.
-    static void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(200)); }
 
     testsupport::TempDir dev_;
     std::string oldDevRoot_;
@@ -81,22 +80,13 @@ TEST_F(PtyEndToEnd, SendsArriveAsOneUnchangedChunkEach) {
     VorlaPrinter printer;
     OpenCom33(printer);
     const std::string raw("\x00\x01\xff\r\n\x1b~B", 8);
-    struct Step { std::function<int()> send; std::string arrives; };
-    const Step steps[] = {
+    testsupport::ExpectOneChunkPerSend(sim_, {
         {[&] { return printer.SendCommand("\r\n^XGET,CONFIG\r\n"); }, "\r\n^XGET,CONFIG\r\n\r\n"},
         {[&] { return printer.SendCommand(""); }, "\r\n"},
         {[&] { return printer.SendData(raw.data(), static_cast<int>(raw.size())); }, raw},
         {[&] { return printer.SendByte(0x00); }, std::string(1, '\0')},
         {[&] { return printer.SendByte(0x1B); }, "\x1b"},
-    };
-    std::vector<std::string> expected;
-    for (const auto& s : steps) {
-        size_t before = sim_.ReceivedBytes();
-        EXPECT_NE(s.send(), 0);
-        ASSERT_TRUE(sim_.WaitForBytes(before + s.arrives.size()));
-        expected.push_back(s.arrives);
-    }
-    EXPECT_EQ(sim_.Chunks(), expected);
+    });
     printer.ClosePort();
 }
 
@@ -105,17 +95,9 @@ TEST_F(PtyEndToEnd, SendsArriveAsOneUnchangedChunkEach) {
 // later for the next read; without a marker (or without that CR) it reads until the line is
 // idle, each chunk restarting the idle time; a NUL byte contributes nothing.
 TEST_F(PtyEndToEnd, ReadUntilStopsByTheRules) {
-    struct Case {
-        const char* what;
-        Reply reply;
-        int timeoutMs;
-        std::string marker;
-        std::string result;
-        std::string left;   // what the next read finds
-    };
     const std::string config = PrinterSimulator::ConfigReply();
     const size_t mid = config.find("Code Page:") + 5;
-    const Case cases[] = {
+    testsupport::ExpectReadUntilCases(sim_, {
         {"identification with LCD type", Reply::Text("LCD Type[1]\r\n\r\nBOOT 1.0 F/W :VR-310 G2.005\r\nMORE"), 1000,
          "F/W", "LCD Type[1]\r\n\r\nBOOT 1.0 F/W :VR-310 G2.005\r\n", "MORE"},
         {"marker split across chunks", Reply::Chunks({config.substr(0, mid), config.substr(mid), "NEXT"}, 60), 1000,
@@ -127,21 +109,7 @@ TEST_F(PtyEndToEnd, ReadUntilStopsByTheRules) {
         {"empty marker reads to idle", Reply::Chunks({"a\r\n", "b\r\n", "c"}, 60), 400, "", "a\r\nb\r\nc", ""},
         {"idle restarted by each chunk", Reply::Chunks({"1", "2", "3", "4"}, 250), 600, "", "1234", ""},
         {"NUL in the reply", Reply::Text(std::string("AB\0CD\r\n", 7)), 400, "", "ABCD\r\n", ""},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        sim_.ClearRules();
-        sim_.OnLine("Q", c.reply);
-        VorlaPrinter printer;
-        OpenCom33(printer);
-        printer.SendCommand("Q");
-        EXPECT_EQ(printer.ReadUntil(c.timeoutMs, c.marker), c.result);
-        Settle();
-        platform::FakeClock noWait;   // what is left is already there; an empty read costs nothing
-        platform::ScopedClock useClock(&noWait);
-        EXPECT_EQ(printer.ReadReply(), c.left);
-        printer.ClosePort();
-    }
+    }, [](VorlaPrinter& p) { return p.OpenPortByName("COM33 (USB)"); });
 }
 
 // The other reads over the line, with waits on the fake clock so empty reads cost nothing:

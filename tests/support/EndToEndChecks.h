@@ -1,0 +1,69 @@
+#pragma once
+// Checks shared by the end-to-end tests of the printer connection against the simulator.
+#include "platform/Clock.h"
+#include "printer/VorlaPrinter.h"
+#include "tests/support/PrinterSimulator.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace testsupport {
+
+// Lets what the simulator sent reach the line before a read that must find it complete
+// (network reads wait only 10 ms; fake-clock reads do not wait at all).
+inline void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(200)); }
+
+struct SendStep {
+    std::function<int()> send;
+    std::string arrives;
+};
+
+// Runs the sends one after another, each once the previous one has arrived, and checks that each
+// succeeded and reached the printer as exactly one unchanged chunk.
+inline void ExpectOneChunkPerSend(PrinterSimulator& sim, const std::vector<SendStep>& steps) {
+    std::vector<std::string> expected;
+    for (const auto& s : steps) {
+        size_t before = sim.ReceivedBytes();
+        EXPECT_NE(s.send(), 0);
+        ASSERT_TRUE(sim.WaitForBytes(before + s.arrives.size()));
+        expected.push_back(s.arrives);
+    }
+    EXPECT_EQ(sim.Chunks(), expected);
+}
+
+// One reply script for VorlaPrinter::ReadUntil: the printer answers the line "Q" with `reply`.
+struct ReadUntilCase {
+    const char* what;
+    Reply reply;
+    int timeoutMs;
+    std::string marker;
+    std::string result;
+    std::string left;   // what a read right after finds
+};
+
+// Opens a fresh printer object with `open` for every case, sends "Q", reads until the marker and
+// checks the text; then checks that what followed the stop was left for the next read.
+inline void ExpectReadUntilCases(PrinterSimulator& sim, const std::vector<ReadUntilCase>& cases,
+                                 const std::function<int(VorlaPrinter&)>& open) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim.ClearRules();
+        sim.OnLine("Q", c.reply);
+        VorlaPrinter printer;
+        ASSERT_NE(open(printer), 0);
+        printer.SendCommand("Q");
+        EXPECT_EQ(printer.ReadUntil(c.timeoutMs, c.marker), c.result);
+        Settle();
+        platform::FakeClock noWait;   // what is left is already there; an empty read costs nothing
+        platform::ScopedClock useClock(&noWait);
+        EXPECT_EQ(printer.ReadReply(), c.left);
+        printer.ClosePort();
+    }
+}
+
+}  // namespace testsupport

@@ -14,6 +14,17 @@ using testsupport::SysfsFixture;
 namespace {
 const std::string kGuid = "{28d78fad-5a12-11d1-ae5b-0000f803a8c2}";
 std::string PathFor(const std::string& hw, const std::string& serial) { return "\\\\?\\USB#" + hw + "#" + serial + "#" + kGuid; }
+
+// A fixture tree with one USB printer whose device node leads to the simulator's pty.
+struct UsbPrinterOnPty {
+    explicit UsbPrinterOnPty(const FixtureUsbPrinter& p) {
+        fx.AddUsbPrinter(p);
+        ready = !sim.StartPty().empty() && sim.LinkPty(fx.DevRoot() + "/usb/lp" + std::to_string(p.lp));
+    }
+    SysfsFixture fx;
+    testsupport::PrinterSimulator sim;
+    bool ready = false;
+};
 }  // namespace
 
 TEST(UsbText, SerialIsTheTextBetweenTheSecondAndThirdHash) {
@@ -96,12 +107,11 @@ TEST(UsbText, MoreThanTenPrintersAreAllListed) {
 }
 
 TEST(UsbText, OpenByTextReachesTheDeviceAndReadsThePortNumber) {
-    SysfsFixture fx;
-    fx.AddUsbPrinter({6, "7a2c", "0001", "SIM1", "Vorla Sim", "3-1"});
+    UsbPrinterOnPty t({6, "7a2c", "0001", "SIM1", "Vorla Sim", "3-1"});
+    ASSERT_TRUE(t.ready);
+    auto& fx = t.fx;
+    auto& sim = t.sim;
     fx.AddUsbPrinter({1, "7a2c", "0001", "6&1&0&0001", "Vorla Composite", "3-2"});
-    testsupport::PrinterSimulator sim;
-    ASSERT_FALSE(sim.StartPty().empty());
-    ASSERT_TRUE(sim.LinkPty(fx.DevRoot() + "/usb/lp6"));
 
     VorlaPrinter printer;
     auto list = printer.GetUsbPrinterList();
@@ -152,24 +162,18 @@ TEST(UsbText, DescriptionOfANoticePathAlsoAfterRemoval) {
 }
 
 TEST(UsbText, OpenByNumberSixTakesTheFirstPresentPrinter) {
-    SysfsFixture fx;
-    fx.AddUsbPrinter({2, "7a2c", "0001", "FIRST", "Vorla"});
-    testsupport::PrinterSimulator sim;
-    ASSERT_FALSE(sim.StartPty().empty());
-    ASSERT_TRUE(sim.LinkPty(fx.DevRoot() + "/usb/lp2"));
+    UsbPrinterOnPty t({2, "7a2c", "0001", "FIRST", "Vorla"});
+    ASSERT_TRUE(t.ready);
     TCom com;
     ASSERT_TRUE(com.OpenByNumber(6));
     EXPECT_EQ(com.Write("X\r\n", 3), 3);
-    EXPECT_TRUE(sim.WaitForLine("X"));
+    EXPECT_TRUE(t.sim.WaitForLine("X"));
     com.Close();
 }
 
 TEST(UsbText, APrinterNamedLikeASerialPortStillOpensAsUsb) {
-    SysfsFixture fx;
-    fx.AddUsbPrinter({0, "7a2c", "0001", "C1", "COM1"});
-    testsupport::PrinterSimulator sim;
-    ASSERT_FALSE(sim.StartPty().empty());
-    ASSERT_TRUE(sim.LinkPty(fx.DevRoot() + "/usb/lp0"));
+    UsbPrinterOnPty t({0, "7a2c", "0001", "C1", "COM1"});
+    ASSERT_TRUE(t.ready);
     VorlaPrinter printer;
     auto list = printer.GetUsbPrinterList();
     ASSERT_EQ(list, std::vector<std::string>{"USB COM1#C1"});

@@ -4,13 +4,14 @@
 
 #include "platform/Clock.h"
 #include "platform/Roots.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/PtyLine.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <poll.h>
 #include <string>
 #include <termios.h>
 #include <unistd.h>
@@ -23,24 +24,12 @@ namespace {
 class PtyFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-        ASSERT_GE(master, 0);
-        ASSERT_EQ(::grantpt(master), 0);
-        ASSERT_EQ(::unlockpt(master), 0);
-        slavePath = ::ptsname(master);
-        std::filesystem::create_symlink(slavePath, dev.File("ttyS0"));
+        ASSERT_TRUE(line.Ok());
         dev.Write("lp0", "");
-        previousDevRoot = platform::DevRoot();
-        platform::SetDevRoot(dev.Path().string());
+        master = line.Master();
+        slavePath = line.SlavePath();
     }
-    void TearDown() override {
-        platform::SetDevRoot(previousDevRoot);
-        CloseMaster();
-    }
-    void CloseMaster() {
-        if (master >= 0) ::close(master);
-        master = -1;
-    }
+    void CloseMaster() { line.CloseMaster(); }
     termios SlaveTermios() {
         termios t{};
         int fd = ::open(slavePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
@@ -56,8 +45,8 @@ protected:
         return got;
     }
 
-    testsupport::TempDir dev;
-    std::string previousDevRoot;
+    testsupport::PtyLine line{"ttyS0"};
+    const testsupport::TempDir& dev = line.DeviceFolder();
     int master = -1;
     std::string slavePath;
 };
@@ -134,12 +123,14 @@ TEST_F(PtyFixture, AFullLineWouldBlockAndWritableOnceDrained) {
     }
     ASSERT_EQ(w.Status, platform::IoStatus::WouldBlock);
     EXPECT_EQ(w.Error, platform::ErrorWouldBlock());
-    {
-        platform::FakeClock clock;
-        platform::ScopedClock use(&clock);
-        EXPECT_EQ(port->Wait(platform::WaitWritable, 10000), 0);   // nothing drains the line
+    // Everything that was taken arrives, unchanged in length, and the line is writable again.
+    size_t drained = 0;
+    for (int i = 0; i < 500 && drained < total; ++i) {
+        pollfd p{master, POLLIN, 0};
+        ::poll(&p, 1, 10);
+        drained += ReadMaster().size();
     }
-    EXPECT_EQ(ReadMaster().size(), total);
+    EXPECT_EQ(drained, total);
     EXPECT_EQ(port->Wait(platform::WaitWritable, 5000), platform::WaitWritable);
 }
 

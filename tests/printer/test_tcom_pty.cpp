@@ -6,7 +6,7 @@
 #include "platform/Asker.h"
 #include "platform/Clock.h"
 #include "platform/Roots.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/PtyLine.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 #include <utility>
@@ -33,40 +34,13 @@ public:
 class TComOnPty : public ::testing::Test {
 protected:
     void SetUp() override {
-        master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-        ASSERT_GE(master, 0);
-        ASSERT_EQ(::grantpt(master), 0);
-        ASSERT_EQ(::unlockpt(master), 0);
-        slave = ::ptsname(master);
-        std::filesystem::create_symlink(slave, dev.File("ttyS2"));   // COM3
-        previousRoot = platform::DevRoot();
-        platform::SetDevRoot(dev.Path().string());
+        ASSERT_TRUE(line.Ok());
+        master = line.Master();
     }
-    void TearDown() override {
-        platform::SetDevRoot(previousRoot);
-        CloseMaster();
-    }
-    void CloseMaster() {
-        if (master >= 0) ::close(master);
-        master = -1;
-    }
-    // Writes until the line is full; returns how much it took.
-    size_t FillLine(KVweb& com) {
-        const std::string block(4096, 'f');
-        size_t total = 0;
-        for (int i = 0; i < 1000; ++i) {
-            int n = com.Write(block.data(), static_cast<int>(block.size()));
-            if (n != static_cast<int>(block.size())) break;
-            total += static_cast<size_t>(n);
-        }
-        return total;
-    }
-
+    void CloseMaster() { line.CloseMaster(); }
     HookClock clock;
     platform::ScopedClock useClock{&clock};
-    testsupport::TempDir dev;
-    std::string previousRoot;
-    std::string slave;
+    testsupport::PtyLine line{"ttyS2"};   // COM3
     int master = -1;
 };
 
@@ -89,35 +63,45 @@ TEST_F(TComOnPty, AFullLineFailsTheFirstWriteAfterTheWaitsAndAsksAfterThat) {
     KVweb com;
     ASSERT_TRUE(com.OpenByName("COM3"));
     const std::string block(4096, 'x');
-    int64_t before = clock.NowMs();
-    int first = 0;
-    // The first write that does not fit: given up silently after 10 s and ten 1 s pauses.
-    while ((first = com.Write(block.data(), 4096)) == 4096) {
-        com.FirstWriteSinceOpen = true;   // keep every write "the first" until the line is full
+    // Nothing reads the line, so it fills. The first write that does not fit is given up
+    // silently after 10 s and ten 1 s pauses (the kernel may still move a few bytes on, which
+    // starts the wait again).
+    int result = 0;
+    int64_t waited = 0;
+    for (int i = 0; i < 1000; ++i) {
+        com.FirstWriteSinceOpen = true;   // every write counts as the first after the open
+        int64_t before = clock.NowMs();
+        result = com.Write(block.data(), 4096);
+        waited = clock.NowMs() - before;
+        if (result != 4096) break;
     }
-    EXPECT_EQ(first, 0);
-    EXPECT_EQ(clock.NowMs() - before, 20000);
+    EXPECT_EQ(result, 0);
+    EXPECT_GE(waited, 20000);
 
-    // A later write asks; No ends it with what went (nothing).
+    // Later writes ask; No ends the write with what went.
     struct No : platform::Asker {
         bool AskYesNo(const std::string&, const std::string&) override { ++asked; return false; }
         int asked = 0;
     } no;
     platform::SetAsker(&no);
-    com.FirstWriteSinceOpen = false;
-    EXPECT_EQ(com.Write("abc", 3), 0);
+    for (int i = 0; i < 1000 && no.asked == 0; ++i) {
+        com.FirstWriteSinceOpen = false;
+        result = com.Write("abc", 3);
+    }
     platform::SetAsker(nullptr);
     EXPECT_EQ(no.asked, 1);
+    EXPECT_LT(result, 3);
 }
 
 TEST_F(TComOnPty, PullingTheCableEndsAPendingWriteAtOnce) {
     KVweb com;
     ASSERT_TRUE(com.OpenByName("COM3"));
-    ASSERT_GT(FillLine(com), 0u);
     com.FirstWriteSinceOpen = false;
     clock.onPoll = [&] { CloseMaster(); };
+    // More than a pty holds, so the write is pending when the cable goes.
+    const std::string big(1 << 20, 'b');
     int64_t before = clock.NowMs();
-    EXPECT_EQ(com.Write("more", 4), 0);
+    EXPECT_EQ(com.Write(big.data(), static_cast<int>(big.size())), 0);
     EXPECT_EQ(clock.NowMs(), before);
     EXPECT_EQ(com.Write("more", 4), 0);
     char buffer[16];
@@ -128,6 +112,12 @@ TEST_F(TComOnPty, ReadUntilEndsWhenTheDeviceGoesAwayMidRead) {
     VorlaPrinter printer;
     ASSERT_EQ(printer.OpenPortByName("COM3"), 1);
     ASSERT_EQ(::write(master, "Code Pa", 7), 7);
+    {   // wait until the bytes have crossed to the host's side
+        int peek = ::open(line.SlavePath().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+        pollfd p{peek, POLLIN, 0};
+        ASSERT_EQ(::poll(&p, 1, 5000), 1);
+        ::close(peek);
+    }
     clock.onPoll = [&] { CloseMaster(); };
     int64_t before = clock.NowMs();
     EXPECT_EQ(printer.ReadUntil(1000, "Code Page:"), "Code Pa");

@@ -26,6 +26,7 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cctype>
 
 namespace {
@@ -68,6 +69,18 @@ void SelectText(QComboBox* combo, const std::string& text) {
 
 std::string ItemText(const QComboBox* combo) {
     return combo->currentIndex() < 0 ? std::string() : FromQ(combo->currentText());
+}
+
+// A spin edit's value as the class library's spin edit gives it: its text as an integer, or
+// its minimum (which the field then shows) when the text is none.
+int SpinValue(QSpinBox* spin) {
+    bool ok = false;
+    const int value = spin->cleanText().toInt(&ok);
+    if (!ok) {
+        spin->setValue(spin->minimum());
+        return spin->minimum();
+    }
+    return std::clamp(value, spin->minimum(), spin->maximum());
 }
 
 QComboBox* MakeCombo(QWidget* parent, const char* name, const QStringList& items) {
@@ -140,25 +153,31 @@ TXeConfigFrame::TXeConfigFrame(QWidget* parent) : QFrame(parent) {
 
 void TXeConfigFrame::BuildConfigTab() {
     QWidget* tab = Tab_Config;
-    auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(4);
+    // Printing rows on the left, device rows on the right, each column its own grid so a
+    // tall row on one side does not stretch the other.
+    auto* left = new QGridLayout;
+    auto* right = new QGridLayout;
+    for (QGridLayout* grid : {left, right}) {
+        grid->setHorizontalSpacing(8);
+        grid->setVerticalSpacing(4);
+        grid->setColumnStretch(2, 1);
+    }
 
-    // One setting row: tick box, label, value control, placed in one of two columns.
+    // One setting row: tick box, label, value control.
     int rowLeft = 0;
     int rowRight = 0;
-    auto row = [&](bool right, QCheckBox*& chk, const char* chkName, QLabel*& lbl, const char* lblName,
+    auto row = [&](bool onRight, QCheckBox*& chk, const char* chkName, QLabel*& lbl, const char* lblName,
                    const char* caption, QWidget* value) {
         chk = new QCheckBox(tab);
         chk->setObjectName(chkName);
         lbl = new QLabel(QString::fromLatin1(caption), tab);
         lbl->setObjectName(lblName);
         lbl->setTextFormat(Qt::PlainText);
-        int& r = right ? rowRight : rowLeft;
-        const int c = right ? 4 : 0;
-        grid->addWidget(chk, r, c);
-        grid->addWidget(lbl, r, c + 1);
-        grid->addWidget(value, r, c + 2);
+        QGridLayout* grid = onRight ? right : left;
+        int& r = onRight ? rowRight : rowLeft;
+        grid->addWidget(chk, r, 0);
+        grid->addWidget(lbl, r, 1);
+        grid->addWidget(value, r, 2);
         ++r;
     };
 
@@ -249,20 +268,29 @@ void TXeConfigFrame::BuildConfigTab() {
                                                       SpinEd_Length, Chk_Gap, Lbl_Gap, SpinEd_Gap, Chk_LcdPwd,
                                                       Lbl_LcdPwd, Cbo_LcdPwd, Ed_LcdPwd})
         w->setVisible(false);
-    grid->setColumnMinimumWidth(3, 16);
-    grid->setColumnStretch(2, 1);
-    grid->setColumnStretch(6, 1);
-    grid->setRowStretch(std::max(rowLeft, rowRight), 1);
+    left->setRowStretch(rowLeft, 1);
+    right->setRowStretch(rowRight, 1);
+    auto* rows = new QHBoxLayout;
+    rows->addLayout(left, 1);
+    rows->addSpacing(16);
+    rows->addLayout(right, 1);
 
     // Printer facts above the rows.
     auto* info = new QHBoxLayout;
+    auto* modelLabel = new QLabel("Printer Model", tab);
+    modelLabel->setObjectName("Lbl_PrinterModel");
+    auto* resolutionLabel = new QLabel("Resolution", tab);
+    resolutionLabel->setObjectName("Lbl_Resolution");
     Ed_PrinterModel = new QLineEdit(tab);
     Ed_PrinterModel->setObjectName("Ed_PrinterModel");
     Ed_PrinterModel->setReadOnly(true);
     Ed_Resolution = new QLineEdit(tab);
     Ed_Resolution->setObjectName("Ed_Resolution");
     Ed_Resolution->setReadOnly(true);
+    info->addWidget(modelLabel);
     info->addWidget(Ed_PrinterModel, 2);
+    info->addSpacing(16);
+    info->addWidget(resolutionLabel);
     info->addWidget(Ed_Resolution, 1);
     info->addStretch(2);
 
@@ -282,7 +310,7 @@ void TXeConfigFrame::BuildConfigTab() {
 
     auto* layout = new QVBoxLayout(tab);
     layout->addLayout(info);
-    layout->addLayout(grid, 1);
+    layout->addLayout(rows, 1);
     layout->addLayout(buttons);
 
     connect(Btn_Default, &QPushButton::clicked, this, &TXeConfigFrame::Btn_DefaultClick);
@@ -572,9 +600,9 @@ std::string TXeConfigFrame::BuildSettingsBlock(const std::string& emulation) con
     if (Chk_Darkness->isChecked()) block += "^H" + ItemText(Cbo_Darkness) + "\r\n";
     if (Chk_Speed->isChecked()) block += "^S" + ItemText(Cbo_Speed) + "\r\n";
     if (Chk_Stripper->isChecked()) block += "^O" + ItemText(Cbo_Stripper).substr(0, 1) + "\r\n";
-    if (Chk_PerCut->isChecked()) block += "^D" + IntToText(SpinEd_PerCut->value()) + "\r\n";
+    if (Chk_PerCut->isChecked()) block += "^D" + IntToText(SpinValue(SpinEd_PerCut)) + "\r\n";
     if (Chk_PrintingMode->isChecked()) block += Cbo_PrintingMode->currentIndex() == 0 ? "^AT\r\n" : "^AD\r\n";
-    if (Chk_StopPos->isChecked()) block += "^E" + IntToText(SpinEd_StopPos->value()) + "\r\n";
+    if (Chk_StopPos->isChecked()) block += "^E" + IntToText(SpinValue(SpinEd_StopPos)) + "\r\n";
     if (Chk_AutoSensorMode->isChecked()) block += "^G" + index(Cbo_AutoSensorMode) + "\r\n";
     if (Chk_Codepage->isChecked()) block += "^XSET,CODEPAGE," + index(Cbo_Codepage) + "\r\n";
     if (Chk_LcdLang->isChecked()) block += "^XSET,LANGUAGE," + index(Cbo_LcdLang) + "\r\n";
@@ -582,8 +610,8 @@ std::string TXeConfigFrame::BuildSettingsBlock(const std::string& emulation) con
     if (Chk_Buzzer->isChecked()) block += "^XSET,BUZZER," + index(Cbo_Buzzer) + "\r\n";
     if (Chk_SmartBack->isChecked()) block += "^XSET,SMARTBACK," + index(Cbo_SmartBack) + "\r\n";
     if (Chk_TopOfForm->isChecked()) block += "^XSET,TOPOFFORM," + index(Cbo_TopOfForm) + "\r\n";
-    if (Chk_XOffset->isChecked()) block += "~S,OFFSETX," + IntToText(SpinEd_XOffset->value()) + "\r\n";
-    if (Chk_YOffset->isChecked()) block += "~S,OFFSETY," + IntToText(SpinEd_YOffset->value()) + "\r\n";
+    if (Chk_XOffset->isChecked()) block += "~S,OFFSETX," + IntToText(SpinValue(SpinEd_XOffset)) + "\r\n";
+    if (Chk_YOffset->isChecked()) block += "~S,OFFSETY," + IntToText(SpinValue(SpinEd_YOffset)) + "\r\n";
     if (Chk_RTC->isChecked()) block += "~D" + RtcValue() + "\r\n";
     // isVisibleTo: the row's own visibility, whether or not the page is on screen.
     if (Chk_LcdPwd->isVisibleTo(Tab_Config) && Chk_LcdPwd->isChecked()) {

@@ -113,6 +113,11 @@ TEST_F(ConfigEndToEnd, GetReadsTheSettingsIntoTheControls) {
         EXPECT_TRUE(frame->Btn_Get_Config->isEnabled());
         EXPECT_TRUE(messages.empty());
     }
+    // For a look by eye: MORVIN_SCREENS=<folder> saves the filled page there.
+    if (const char* folder = std::getenv("MORVIN_SCREENS")) {
+        frame->resize(762, 503);
+        frame->grab().save(QString::fromLocal8Bit(folder) + "/config.png");
+    }
 }
 
 // The answer to "~B" that ends both reads of the emulation question at their markers.

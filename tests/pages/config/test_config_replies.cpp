@@ -260,6 +260,16 @@ TEST(SettingsBlock, TickedRowsInTheirOrder) {
              f.SpinEd_XOffset->setValue(-25);
          },
          "~S,OFFSETX,-25\r\n"},
+        {"a spin edit whose text is no number sends its minimum",
+         [](TXeConfigFrame& f) {
+             f.Chk_XOffset->setChecked(true);
+             f.SpinEd_XOffset->setValue(12);
+             f.SpinEd_XOffset->findChild<QLineEdit*>()->setText("-");
+             f.Chk_StopPos->setChecked(true);
+             f.SpinEd_StopPos->setValue(5);
+             f.SpinEd_StopPos->findChild<QLineEdit*>()->setText("");
+         },
+         "^E0\r\n~S,OFFSETX,-400\r\n"},
         {"clock by user",
          [](TXeConfigFrame& f) {
              f.Chk_RTC->setChecked(true);

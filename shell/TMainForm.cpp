@@ -129,6 +129,7 @@ TMainForm::TMainForm(TTool tool, QWidget* owner) : QMainWindow(owner), tool_(too
 TMainForm::~TMainForm() {
     for (auto it = LanguageMenuItems.rbegin(); it != LanguageMenuItems.rend(); ++it) delete *it;
     LanguageMenuItems.clear();
+    WgSocket::Cleanup();
     delete DoctorFrame;
     delete ConfigFrame;
     delete LoaderFrame;
@@ -327,26 +328,36 @@ void TMainForm::HandleUsbNotice(const platform::UsbNotice& notice) {
 // kept and handled, in order, once the exchange is over.
 void TMainForm::DrainDeferred() {
     if (InsideExchange() || draining_) {
-        if (!drainScheduled_) {
-            drainScheduled_ = true;
-            QTimer::singleShot(20, this, [this] {
-                drainScheduled_ = false;
-                DrainDeferred();
-            });
-        }
+        ScheduleDrain();
         return;
     }
     draining_ = true;
-    while (!deferred_.empty()) {
-        platform::UsbNotice notice = std::move(deferred_.front());
-        deferred_.pop_front();
-        ProcessUsbNotice(notice);
+    try {
+        while (!deferred_.empty()) {
+            platform::UsbNotice notice = std::move(deferred_.front());
+            deferred_.pop_front();
+            ProcessUsbNotice(notice);
+        }
+    } catch (...) {
+        // The error ends this notice's handling (the catcher shows it); the rest follow.
+        draining_ = false;
+        ScheduleDrain();
+        throw;
     }
     draining_ = false;
     if (closePending_) {
         closePending_ = false;
         close();
     }
+}
+
+void TMainForm::ScheduleDrain() {
+    if (drainScheduled_) return;
+    drainScheduled_ = true;
+    QTimer::singleShot(20, this, [this] {
+        drainScheduled_ = false;
+        DrainDeferred();
+    });
 }
 
 void TMainForm::ProcessUsbNotice(const platform::UsbNotice& notice) {

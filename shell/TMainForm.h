@@ -4,6 +4,7 @@
 #include "printer/VorlaPrinter.h"
 #include "platform/UsbHotplug.h"
 #include "printer/cFunc.h"
+#include "printer/cGlobalInfo.h"
 
 #include <QMainWindow>
 
@@ -79,6 +80,7 @@ public:
     QAction* mi_LegalNotice = nullptr;
 
     // Own members.
+    cGlobalInfo GlobalInfo;
     cFunc Func;
     TXeDoctorFrame* DoctorFrame = nullptr;
     TXeConfigFrame* ConfigFrame = nullptr;
@@ -103,6 +105,7 @@ private:
     void RegisterUsbNotices();
     void ReadUsbNotices();
     void DrainDeferred();
+    void ScheduleDrain();
     void OnUsbArrival(const std::string& interfacePath, const std::string& description);
     void OnUsbRemoval(const std::string& interfacePath, const std::string& description);
     void ProcessUsbNotice(const platform::UsbNotice& notice);

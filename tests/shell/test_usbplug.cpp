@@ -76,6 +76,27 @@ TEST_F(UsbPlug, PrinterThatDoesNotAnswerLeavesDisconnected) {
     EXPECT_EQ(Panels(*form_), kDisconnected);
 }
 
+// A resolution that is no number ends the identification with the class library's error box;
+// the window goes on following notices and can be closed.
+TEST_F(UsbPlug, ConversionErrorDuringIdentificationEndsOnlyThatHandling) {
+    sim_.OnLine("~~INTERNALCOMMANDM5,24", testsupport::Reply::Text("EEPROM[24]=x1\r\n"));
+    form_->show();
+    Notice("add", sysPath_);
+    ASSERT_TRUE(PumpUntil([&] { return !boxes_.boxes.empty(); }));
+    EXPECT_EQ(boxes_.boxes.back().kind, TBoxKind::Error);
+    EXPECT_EQ(boxes_.boxes.back().text, "'x1' is not a valid integer value.");
+    EXPECT_EQ(Panels(*form_), kDisconnected);
+
+    sim_.ClearRules();
+    sim_.LoadDefaultRules();
+    sim_.ClearRecord();
+    Notice("add", sysPath_);
+    ASSERT_TRUE(PumpUntil([&] { return form_->MyStatusBar->PanelText(0) == "Connected"; }));
+    EXPECT_EQ(Panels(*form_), kShownVr310);
+    form_->close();
+    EXPECT_FALSE(form_->isVisible());
+}
+
 struct IgnoredCase {
     const char* name;
     const char* vendor;         // of the printer the notice is about

@@ -121,3 +121,18 @@ TEST_F(SpoolerEndToEnd, UnusableQueuesFailTheOpen) {
     ASSERT_TRUE(sim_->WaitForLine("AFTER", 60000));
     EXPECT_EQ(sim_->Received(), "AFTER\r\n");
 }
+
+// A scheduler that goes away while a job is open makes the write fail (not a success that
+// loses the data) and the close returns; it does not hang or end the process.
+TEST_F(SpoolerEndToEnd, SchedulerGoneFailsTheWrite) {
+    PrivateCups own;
+    std::string why;
+    ASSERT_TRUE(own.Start(why)) << why;
+    ASSERT_TRUE(own.AddRawQueue("Doomed", "socket://127.0.0.1:" + std::to_string(sim_->TcpPort()), why)) << why;
+    VorlaPrinter printer;
+    ASSERT_NE(printer.OpenPortByName("Doomed"), 0);
+    own.Stop();
+    std::string data(256 * 1024, 'x');
+    EXPECT_EQ(printer.SendData(data.data(), static_cast<int>(data.size())), 0);
+    printer.ClosePort();
+}

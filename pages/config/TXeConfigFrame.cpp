@@ -450,11 +450,12 @@ void TXeConfigFrame::Btn_Get_ConfigClick() {
     ReadOffset("\r\n~S,OFFSETX\r\n", SpinEd_XOffset);
     ReadOffset("\r\n~S,OFFSETY\r\n", SpinEd_YOffset);
 
-    if (Lbl_LcdLang->isEnabled()) {
+    // The labels' own enabled state, as the start-up sets it by printer model.
+    if (!Lbl_LcdLang->testAttribute(Qt::WA_ForceDisabled)) {
         printer.SendCommand("^XGET,LANGUAGE\r\n");
         ParseLanguageReply(printer.ReadUntil(1000, "\r\n"));
     }
-    if (Lbl_Keyboard->isEnabled()) {
+    if (!Lbl_Keyboard->testAttribute(Qt::WA_ForceDisabled)) {
         printer.SendCommand("^XGET,KEYBOARD\r\n");
         ParseKeyboardReply(printer.ReadUntil(1000, "\r\n"));
     }

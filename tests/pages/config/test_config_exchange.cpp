@@ -91,6 +91,14 @@ TEST_F(ConfigExchange, GetAsksForLanguageOnlyWhileItsLabelIsEnabled) {
     Writes expected = kGetWrites;
     expected.erase(expected.begin() + 4);
     EXPECT_EQ(port.Writes(), expected);
+
+    // The label's own state counts, not that of the tab around it.
+    port.Clear();
+    ScriptGet("0\r\n", "0\r\n");
+    frame->Lbl_LcdLang->setEnabled(true);
+    frame->Tab_Config->setEnabled(false);
+    frame->Btn_Get_ConfigClick();
+    EXPECT_EQ(port.Writes(), kGetWrites);
 }
 
 TEST_F(ConfigExchange, EmptyOffsetReplyLeavesTheOffset) {

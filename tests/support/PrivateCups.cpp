@@ -108,6 +108,22 @@ bool PrivateCups::Start(std::string& why) {
         std::filesystem::create_directory(dir_.Path() / sub);
         ::chmod(dir_.File(sub).c_str(), 0755);
     }
+    // A free port may be taken by someone else before cupsd binds it: then cupsd exits at once
+    // and another port is tried.
+    for (int attempt = 0;; ++attempt) {
+        bool exited = false;
+        if (Launch(why, exited)) break;
+        if (!exited || attempt == 2) return false;
+    }
+    const char* old = std::getenv("CUPS_SERVER");
+    hadServer_ = old != nullptr;
+    oldServer_ = old ? old : "";
+    ::setenv("CUPS_SERVER", Server().c_str(), 1);
+    return true;
+}
+
+bool PrivateCups::Launch(std::string& why, bool& exited) {
+    const std::string root = dir_.Path().string();
     port_ = FreeLoopbackPort();
     if (port_ == 0) {
         why = "no free port on 127.0.0.1";
@@ -143,9 +159,10 @@ bool PrivateCups::Start(std::string& why) {
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     while (!Accepts(port_)) {
         int status = 0;
-        if (::waitpid(pid_, &status, WNOHANG) == pid_ || std::chrono::steady_clock::now() >= end) {
+        exited = ::waitpid(pid_, &status, WNOHANG) == pid_;
+        if (exited || std::chrono::steady_clock::now() >= end) {
             why = "cupsd did not come up on " + Server() + ":\n" + LogTail();
-            if (::waitpid(pid_, &status, WNOHANG) == 0) {
+            if (!exited) {
                 ::kill(pid_, SIGKILL);
                 ::waitpid(pid_, &status, 0);
             }
@@ -154,10 +171,6 @@ bool PrivateCups::Start(std::string& why) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    const char* old = std::getenv("CUPS_SERVER");
-    hadServer_ = old != nullptr;
-    oldServer_ = old ? old : "";
-    ::setenv("CUPS_SERVER", Server().c_str(), 1);
     return true;
 }
 

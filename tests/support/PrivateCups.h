@@ -35,6 +35,7 @@ public:
     std::string LogTail() const;
 
 private:
+    bool Launch(std::string& why, bool& exited);
     bool Run(const std::vector<std::string>& args, std::string& why);
     TempDir dir_;
     pid_t pid_ = -1;

@@ -17,6 +17,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 using testsupport::PrinterSimulator;
@@ -307,7 +308,7 @@ TEST(PrinterSimulator, AnswersTheSearchQuestion) {
 }
 
 // Holding the input makes the host's writes stall once the line is full; releasing it lets
-// everything through in order. Unplugging makes the host's reads and writes fail at once.
+// everything through in order. Unread replies can be thrown away. Unplugging makes the host's reads and writes fail at once.
 TEST(PrinterSimulator, StallsAndUnplugs) {
     PrinterSimulator sim;
     sim.ClearRules();
@@ -331,6 +332,11 @@ TEST(PrinterSimulator, StallsAndUnplugs) {
     sim.HoldInput(false);
     ASSERT_TRUE(sim.WaitForBytes(sent.size()));
     EXPECT_EQ(sim.Received(), sent);
+
+    sim.Send("stale");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    sim.DiscardUnread();
+    EXPECT_EQ(ReadQuiet(fd, 100), "");
 
     sim.Unplug();
     char c;

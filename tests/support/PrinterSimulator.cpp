@@ -416,6 +416,11 @@ void PrinterSimulator::Unplug() {
     s_->cv.wait_for(l, std::chrono::seconds(2), [&] { return !s_->unplugRequested; });
 }
 
+void PrinterSimulator::DiscardUnread() {
+    std::lock_guard<std::mutex> l(s_->m);
+    if (s_->ptySlaveHold >= 0) ::tcflush(s_->ptySlaveHold, TCIFLUSH);
+}
+
 void PrinterSimulator::DropConnections() {
     std::unique_lock<std::mutex> l(s_->m);
     for (auto& c : s_->tcp) c.dropRequested = true;

@@ -125,6 +125,9 @@ public:
     void HoldInput(bool hold);
     // Pulls the cable: closes the pty master, so the slave's reads and writes fail.
     void Unplug();
+    // Throws away what the simulator sent that the host has not read yet (the pty keeps it
+    // across the host's close and reopen, as the simulator holds the line open).
+    void DiscardUnread();
     // Closes every accepted TCP connection (the listener stays).
     void DropConnections();
     // Appends every received chunk to a file (the raw stream). Empty path: no file.

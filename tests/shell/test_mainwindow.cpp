@@ -59,7 +59,9 @@ TEST_P(MainWindowStart, CaptionSizePageAndMenus) {
         bool shown = page->objectName() == c.shownPage ||
                      (c.tool == TTool::Update && page == form->LoaderFrame);
         EXPECT_EQ(page->isVisible(), shown) << page->objectName().toStdString();
-        if (shown) EXPECT_EQ(page->size(), form->centralWidget()->size());
+        if (shown) {
+            EXPECT_EQ(page->size(), form->centralWidget()->size());
+        }
     }
     if (c.tool == TTool::Update) {
         // The loader page stays behind the update page.

@@ -6,9 +6,9 @@
 #include "printer/cFunc.h"
 #include "shell/ExchangeGuard.h"
 #include "shell/GuiText.h"
+#include "shell/MessageBox.h"
 #include "shell/TMainForm.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -422,15 +421,7 @@ void TXeConfigFrame::Cbo_StripperChange() {
     if (SpinEd_PerCut->value() != 0 && Cbo_Stripper->currentIndex() != 0) SpinEd_PerCut->setValue(0);
 }
 
-void TXeConfigFrame::Message(const std::string& text) {
-    if (ShowMessage) {
-        ShowMessage(ToQ(text));
-        return;
-    }
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), ToQ(text), QMessageBox::Ok, this);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
-}
+void TXeConfigFrame::Message(const std::string& text) { ShowBox(TBoxKind::Plain, ApplicationTitle(), text); }
 
 // ---------------------------------------------------------------------------------------
 // Get

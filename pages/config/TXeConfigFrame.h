@@ -4,7 +4,6 @@
 // tab and the sensing menu hold their controls here; their exchanges live with them.
 #include <QFrame>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,9 +54,6 @@ public:
 
     // True while an exchange of the "Printer Configuration" tab runs.
     bool IsBusy() const { return busy_; }
-
-    // Shows a plain message; tests replace it to record the texts instead of opening a box.
-    std::function<void(const QString&)> ShowMessage;
 
 public slots:
     void Btn_DefaultClick();

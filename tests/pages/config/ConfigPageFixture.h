@@ -3,6 +3,7 @@
 // state by its name so tables can say what a reply should leave behind.
 #include "pages/config/TXeConfigFrame.h"
 #include "shell/GuiText.h"
+#include "shell/MessageBox.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -10,6 +11,7 @@
 #include <QSpinBox>
 
 #include <map>
+#include <vector>
 #include <string>
 
 inline QApplication& TestApp() {
@@ -37,3 +39,32 @@ inline ControlStates StatesOf(const TXeConfigFrame& frame, const ControlStates& 
     for (const auto& [name, value] : expected) actual[name] = ControlState(frame, name);
     return actual;
 }
+
+// Records the application's boxes instead of showing them, while it lives.
+class BoxRecorder {
+public:
+    struct Box {
+        TBoxKind kind;
+        std::string text;
+        bool operator==(const Box&) const = default;
+    };
+    BoxRecorder() {
+        SetBoxHook([this](TBoxKind kind, const std::string&, const std::string& text) {
+            boxes.push_back({kind, text});
+            return true;
+        });
+    }
+    ~BoxRecorder() { SetBoxHook(nullptr); }
+    BoxRecorder(const BoxRecorder&) = delete;
+    BoxRecorder& operator=(const BoxRecorder&) = delete;
+
+    // The texts of the plain boxes shown so far.
+    std::vector<std::string> Plain() const {
+        std::vector<std::string> texts;
+        for (const Box& box : boxes)
+            if (box.kind == TBoxKind::Plain) texts.push_back(box.text);
+        return texts;
+    }
+
+    std::vector<Box> boxes;
+};

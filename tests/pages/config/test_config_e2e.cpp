@@ -47,7 +47,6 @@ protected:
         previousDevRoot_ = platform::DevRoot();
         platform::SetDevRoot(devRoot_);
         frame = std::make_unique<TXeConfigFrame>();
-        frame->ShowMessage = [this](const QString& text) { messages.push_back(FromQ(text)); };
     }
 
     void TearDown() override {
@@ -78,7 +77,7 @@ protected:
 
     std::unique_ptr<PrinterSimulator> sim;
     std::unique_ptr<TXeConfigFrame> frame;
-    std::vector<std::string> messages;
+    BoxRecorder boxes;
 
 private:
     std::string devRoot_;
@@ -111,7 +110,7 @@ TEST_F(ConfigEndToEnd, GetReadsTheSettingsIntoTheControls) {
         EXPECT_EQ(StatesOf(*frame, expected), expected);
         EXPECT_EQ(GlobalData.Emulation.Get(), "KVPL");
         EXPECT_TRUE(frame->Btn_Get_Config->isEnabled());
-        EXPECT_TRUE(messages.empty());
+        EXPECT_TRUE(boxes.boxes.empty());
     }
     // For a look by eye: MORVIN_SCREENS=<folder> saves the filled page there.
     if (const char* folder = std::getenv("MORVIN_SCREENS")) {
@@ -213,9 +212,8 @@ TEST_F(ConfigEndToEnd, SetWritesTheTickedRowsFramedByTheEmulation) {
         Connect(c.link);
         sim->OnLine("~B", Reply::Text(FirmwareReply(c.firmwareLetter)));
         frame = std::make_unique<TXeConfigFrame>();
-        frame->ShowMessage = [this](const QString& text) { messages.push_back(FromQ(text)); };
         frame->CompletionText = "Finished!";
-        messages.clear();
+        boxes.boxes.clear();
         GlobalData.Emulation = "Auto";
         frame->Btn_UnselectAllClick();
         c.tick(*frame);
@@ -226,7 +224,7 @@ TEST_F(ConfigEndToEnd, SetWritesTheTickedRowsFramedByTheEmulation) {
         ASSERT_TRUE(sim->WaitForBytes(8 + 2 + block.size() + 4));
         EXPECT_EQ(sim->Received(), "\r\n~B\r\n\r\n\r\n" + block + "\r\n\r\n");
         EXPECT_EQ(GlobalData.Emulation.Get(), c.emulationAfter);
-        EXPECT_EQ(messages, std::vector<std::string>{"Finished!"});
+        EXPECT_EQ(boxes.Plain(), std::vector<std::string>{"Finished!"});
         EXPECT_TRUE(frame->Btn_Set_Config->isEnabled());
     }
 }

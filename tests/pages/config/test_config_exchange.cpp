@@ -36,7 +36,6 @@ protected:
         record.Name = "COM3";
         SetLastConnection(record);
         frame = std::make_unique<TXeConfigFrame>();
-        frame->ShowMessage = [this](const QString& text) { messages.push_back(FromQ(text)); };
         GlobalData.Emulation = "KVPL";
     }
     void TearDown() override { platform::SetEventPump(nullptr); }
@@ -60,7 +59,7 @@ protected:
     platform::ScopedClock useClock{&clock};
     testsupport::FakePort port;
     std::unique_ptr<TXeConfigFrame> frame;
-    std::vector<std::string> messages;
+    BoxRecorder boxes;
 };
 
 TEST_F(ConfigExchange, GetSendsItsSixCommandsAndFillsTheControls) {
@@ -81,7 +80,7 @@ TEST_F(ConfigExchange, GetSendsItsSixCommandsAndFillsTheControls) {
     EXPECT_EQ(port.OpenCount(), 0);
     EXPECT_TRUE(ButtonsEnabled());
     EXPECT_FALSE(frame->IsBusy());
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(boxes.boxes.empty());
 }
 
 TEST_F(ConfigExchange, GetAsksForLanguageOnlyWhileItsLabelIsEnabled) {
@@ -164,10 +163,10 @@ TEST_F(ConfigExchange, NothingIsSentWhenThePrinterCannotBeReopened) {
         EXPECT_EQ(port.OpenCount(), 0);
         EXPECT_TRUE(ButtonsEnabled());
         // Set does not report success, and the emulation stays what the printer speaks.
-        ASSERT_EQ(messages.size(), 1u);
-        EXPECT_NE(messages[0], "Finished!");
+        ASSERT_EQ(boxes.Plain().size(), 1u);
+        EXPECT_NE(boxes.Plain()[0], "Finished!");
         EXPECT_EQ(GlobalData.Emulation.Get(), "KVPL");
-        messages.clear();
+        boxes.boxes.clear();
     }
 }
 
@@ -196,7 +195,7 @@ TEST_F(ConfigExchange, SetFramesTheTickedRowsByTheEmulation) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.firmwareReply) + " / " + std::to_string(c.simulationChoice));
         port.Clear();
-        messages.clear();
+        boxes.boxes.clear();
         GlobalData.Emulation = "KVPL";
         if (*c.firmwareReply) port.ReplyTo("~B", {c.firmwareReply});
         frame->Btn_UnselectAllClick();
@@ -216,7 +215,7 @@ TEST_F(ConfigExchange, SetFramesTheTickedRowsByTheEmulation) {
                   (Writes{"\r\n~B\r\n\r\n",
                           "\r\n\r\n~S,ESA\r\n^H10\r\n^S4\r\n^XSET,BUZZER,1\r\n" + c.returnCommand + "\r\n\r\n"}));
         EXPECT_EQ(GlobalData.Emulation.Get(), c.emulationAfter);
-        EXPECT_EQ(messages, (std::vector<std::string>{"Finished!"}));
+        EXPECT_EQ(boxes.Plain(), (std::vector<std::string>{"Finished!"}));
         EXPECT_EQ(port.OpenCount(), 0);
         EXPECT_TRUE(ButtonsEnabled());
     }
@@ -231,8 +230,8 @@ TEST_F(ConfigExchange, SetThatCouldNotSendDoesNotReportSuccess) {
     frame->Cbo_Simulation->setCurrentIndex(5);
     frame->CompletionText = "Finished!";
     frame->Btn_Set_ConfigClick();
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0], "Finished!");
+    ASSERT_EQ(boxes.Plain().size(), 1u);
+    EXPECT_NE(boxes.Plain()[0], "Finished!");
     EXPECT_EQ(port.Writes(), Writes{"\r\n~B\r\n\r\n"});
     EXPECT_EQ(GlobalData.Emulation.Get(), "KVPL");   // the chosen KPOS never reached the printer
     EXPECT_EQ(port.OpenCount(), 0);
@@ -256,7 +255,7 @@ TEST_F(ConfigExchange, SecondClickDuringAnExchangeIsIgnored) {
     platform::SetEventPump(nullptr);
     EXPECT_GT(reentries, 0);
     EXPECT_EQ(port.Writes(), kGetWrites);
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(boxes.boxes.empty());
     EXPECT_TRUE(ButtonsEnabled());
     EXPECT_FALSE(frame->IsBusy());
 }

@@ -66,7 +66,7 @@ TEST_F(SpoolerEndToEnd, ListsTheQueuesSorted) {
 }
 
 // A command line, raw data holding every byte value (NULs included, and more than one of the
-// layer's pieces) and a single byte arrive unchanged and in order as one job.
+// layer's pieces) and a single byte arrive unchanged and in order as one raw job named Vorla.
 TEST_F(SpoolerEndToEnd, RawJobReachesThePrinterInOrder) {
     std::string data;
     for (int i = 0; i < 200 * 1024; ++i) data += static_cast<char>((i * 7 + i / 256) & 0xFF);
@@ -75,7 +75,8 @@ TEST_F(SpoolerEndToEnd, RawJobReachesThePrinterInOrder) {
     ASSERT_NE(printer.OpenPortByName("VorlaSim"), 0);
     EXPECT_EQ(printer.GetPortType(), "Driver");
     EXPECT_EQ(printer.Port.Kind, 1);
-    EXPECT_NE(printer.Port.JobId, 0u);
+    const uint32_t job = printer.Port.JobId;
+    EXPECT_NE(job, 0u);
     EXPECT_NE(printer.SendCommand("\r\n~B\r\n"), 0);
     EXPECT_EQ(printer.SendData(data.data(), static_cast<int>(data.size())), 1);
     EXPECT_NE(printer.SendByte(0x1B), 0);
@@ -88,6 +89,9 @@ TEST_F(SpoolerEndToEnd, RawJobReachesThePrinterInOrder) {
     const std::string got = sim_->Received();
     EXPECT_EQ(got.size(), expected.size());
     EXPECT_EQ(FirstDifference(got, expected), std::string::npos);
+    // The job carries the document name and the raw format.
+    EXPECT_TRUE(cups_->WaitForJobLine(std::to_string(job) + " Vorla application/vnd.cups-raw", 20000))
+        << cups_->LogTail();
 }
 
 // Two jobs one after the other arrive as two whole documents in the order they were closed.

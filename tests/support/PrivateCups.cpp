@@ -97,6 +97,15 @@ std::string PrivateCups::LogTail() const {
     return log.size() > 3000 ? log.substr(log.size() - 3000) : log;
 }
 
+bool PrivateCups::WaitForJobLine(const std::string& line, int timeoutMs) const {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (TempDir::Read(dir_.File("log/page_log")).find(line + "\n") != std::string::npos) return true;
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
 bool PrivateCups::Start(std::string& why) {
     if (pid_ > 0) return true;
     why = Unavailable();
@@ -144,6 +153,7 @@ bool PrivateCups::Launch(std::string& why, bool& exited) {
     dir_.Write("cupsd.conf",
                "Listen 127.0.0.1:" + std::to_string(port_) + "\n"
                "LogLevel info\n"
+               "PageLogFormat %j %{job-name} %{document-format-supplied}\n"
                "Browsing No\n"
                "WebInterface No\n"
                "DefaultAuthType None\n"

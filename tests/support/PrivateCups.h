@@ -31,6 +31,9 @@ public:
     // Stops the scheduler (SIGTERM, then SIGKILL after a bounded wait) and restores CUPS_SERVER.
     void Stop();
 
+    // Waits (bounded) until a finished job is logged as "<job id> <job name> <document format>".
+    bool WaitForJobLine(const std::string& line, int timeoutMs) const;
+
     std::string Server() const;   // "127.0.0.1:<port>"
     std::string LogTail() const;
 

@@ -110,6 +110,20 @@ TEST_F(ConfigExchange, EmptyOffsetReplyLeavesTheOffset) {
     EXPECT_EQ(frame->SpinEd_YOffset->value(), -3);
 }
 
+// A configuration reply cut short (no "Code Page:" line) ends at the idle limit; what came is
+// read and the exchange goes on.
+TEST_F(ConfigExchange, TruncatedConfigReplyIsReadAsFarAsItCame) {
+    port.ReplyTo("XGET,CONFIG", {"VR-310 E2.005\r\n^H3\r\n^S1"});
+    port.ReplyTo("OFFSETX", {"4\r\n"});
+    frame->Btn_Get_ConfigClick();
+    EXPECT_EQ(port.Writes(), kGetWrites);
+    EXPECT_EQ(ControlState(*frame, "Cbo_Darkness"), "3");
+    EXPECT_EQ(ControlState(*frame, "Cbo_Speed"), "<none>");   // "1" is not a speed
+    EXPECT_EQ(ControlState(*frame, "Cbo_Simulation"), "KEPL");
+    EXPECT_EQ(frame->SpinEd_XOffset->value(), 4);
+    EXPECT_TRUE(ButtonsEnabled());
+}
+
 // A bare CR LF as offset reply is no number: the exchange ends with the class library's
 // error, but the port is closed and the menus and buttons come back.
 TEST_F(ConfigExchange, OffsetThatIsNoNumberEndsGetButClosesThePort) {

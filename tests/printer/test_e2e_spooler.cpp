@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 using testsupport::PrinterSimulator;
@@ -139,4 +140,23 @@ TEST_F(SpoolerEndToEnd, SchedulerGoneFailsTheWrite) {
     std::string data(256 * 1024, 'x');
     EXPECT_EQ(printer.SendData(data.data(), static_cast<int>(data.size())), 0);
     printer.ClosePort();
+}
+
+// Without a reachable scheduler there are no queues and no job, at once and without an error.
+TEST(SpoolerWithoutScheduler, ListsNothingAndOpensNothing) {
+    PrinterSimulator nobody;
+    int port = nobody.StartTcp();
+    nobody.Stop();   // nothing listens on that port any more
+    const char* old = std::getenv("CUPS_SERVER");
+    const std::string saved = old ? old : "";
+    ::setenv("CUPS_SERVER", ("127.0.0.1:" + std::to_string(port)).c_str(), 1);
+    EXPECT_TRUE(platform::ListSpoolerQueues().empty());
+    uint32_t job = 77;
+    EXPECT_EQ(platform::OpenSpoolerJob("VorlaSim", "Vorla", job), nullptr);
+    EXPECT_EQ(job, 0u);
+    VorlaPrinter printer;
+    EXPECT_EQ(printer.OpenPortByName("VorlaSim"), 0);
+    EXPECT_EQ(printer.SendCommand("~B"), 0);
+    if (old) ::setenv("CUPS_SERVER", saved.c_str(), 1);
+    else ::unsetenv("CUPS_SERVER");
 }

@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
+#include "platform/PortDevice.h"
 
 #include <cstring>
 
@@ -151,6 +152,15 @@ void StartReadTimer(VorlaPrinter& p) {
     p.ReadTimerEnabled = true;
 }
 
+// One chunk for ReadUntil. Reads of whole chunks on device files wait up to 0.9 s for data;
+// here the wait on the device is kept short so the read pumps events often on every port.
+std::string ReadChunkSoon(VorlaPrinter& p) {
+    KVweb& port = p.Port;
+    const bool longWait = port.Kind == 0 && port.Handle && !(port.IsSerial == 1 && port.ByteReadMode == 1);
+    if (longWait && port.Handle->Wait(platform::WaitReadable, 10) == 0) return {};
+    return p.ReadChunk();
+}
+
 // True when a CR has arrived after the marker and one more character followed it.
 bool MarkerLineEnded(const std::string& text, const std::string& marker) {
     if (marker.empty()) return false;
@@ -177,7 +187,7 @@ std::string VorlaPrinter::ReadUntil(int idleTimeoutMs, const std::string& marker
         platform::ProcessEvents();
         TickReadTimer(*this);
 
-        std::string chunk = ReadChunk();
+        std::string chunk = ReadChunkSoon(*this);
         if (!chunk.empty()) {
             collected += chunk;
             if (MarkerLineEnded(collected, marker)) break;

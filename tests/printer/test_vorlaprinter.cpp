@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -264,7 +265,7 @@ struct ReadUntilCase {
     std::vector<Timed> chunks;
     std::string expected;          // on a serial port (byte reads)
     const char* expectedChunked;   // on a parallel or USB port (whole chunks); null: the same
-    int endsAtMs;                  // serial: when the idle time-out ends it; -1: the marker does
+    int endsAtMs;                  // when the idle time-out ends it; -1: the marker does
 };
 
 std::vector<ReadUntilCase> ReadUntilCases() {
@@ -304,8 +305,8 @@ TEST_F(VorlaPrinterTest, ReadUntilStopsByTheMarkerOrTheIdleTime) {
             std::string got = printer.ReadUntil(c.timeoutMs, c.marker);
             EXPECT_EQ(got, serial || !c.expectedChunked ? c.expected : c.expectedChunked);
             EXPECT_EQ(printer.Port.ByteReadMode, 0);
-            if (serial && c.endsAtMs >= 0) {
-                // Serial reads wait at most about 10 ms, so the end follows the idle time closely.
+            if (c.endsAtMs >= 0) {
+                // Each pass waits at most about 10 ms for data, so the end follows the idle time closely.
                 EXPECT_GE(clock.NowMs() - start, c.endsAtMs);
                 EXPECT_LE(clock.NowMs() - start, c.endsAtMs + 30);
             }
@@ -329,6 +330,25 @@ TEST_F(VorlaPrinterTest, ReadUntilPumpsEventsOnEveryPassAndSurvivesWhatTheyDo) {
     // per 10 ms byte read while the port was open, and many after it closed.
     EXPECT_GE(pumps, 100);
     EXPECT_EQ(port.OpenCount(), 0);
+}
+
+TEST_F(VorlaPrinterTest, ReadUntilPumpsEventsOftenOnEveryDevicePort) {
+    // Whole-chunk reads may wait 0.9 s; the marker read must not leave the window that long.
+    for (const char* device : {"COM1", "LPT1"}) {
+        SCOPED_TRACE(device);
+        ASSERT_EQ(device[0] == 'C' ? printer.OpenPortByName(device) : printer.OpenPortByNumber(0), 1);
+        int pumps = 0;
+        int64_t longest = 0, last = clock.NowMs();
+        platform::SetEventPump([&] {
+            ++pumps;
+            longest = std::max(longest, clock.NowMs() - last);
+            last = clock.NowMs();
+        });
+        EXPECT_EQ(printer.ReadUntil(1000, ""), "");
+        EXPECT_LE(longest, 20);
+        EXPECT_GE(pumps, 50);
+        platform::SetEventPump(nullptr);
+    }
 }
 
 TEST_F(VorlaPrinterTest, ReadAllEndsAfterThreeEmptyReadsInARow) {

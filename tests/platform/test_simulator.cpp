@@ -17,8 +17,13 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+
+extern char** environ;
 
 using testsupport::PrinterSimulator;
 using testsupport::Reply;
@@ -367,4 +372,45 @@ TEST(PrinterSimulator, StopsCleanlyAndWritesTheRecordFile) {
     std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(saved, "LATE\r\n\x01\x02");
     ::close(fd);
+}
+
+// The standalone program: prints its endpoint, answers only the replies it was given when the
+// defaults are off, records the raw stream to a file and ends on SIGTERM.
+TEST(PrinterSimProgram, ServesTcpRecordsAndStops) {
+    // Programs are built into <build>/bin, tests into <build>/tests.
+    const char* bin = std::getenv("MORVIN_TEST_BIN");
+    const std::string program =
+        (bin ? std::filesystem::path(bin) : std::filesystem::read_symlink("/proc/self/exe").parent_path() / "../bin") /
+        "printer_sim";
+    if (::access(program.c_str(), X_OK) != 0) GTEST_SKIP() << program << " is not built";
+    TempDir dir;
+    const std::string record = dir.File("rec.bin");
+    int out[2];
+    ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+    std::vector<std::string> args = {program, "--tcp", "--no-defaults", "--reply", "HI=yo\\r\\n", "--record", record, "--quiet"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&fa);
+    ::close(out[1]);
+    std::string banner = ReadFor(out[0], 5000, [](const std::string& s) { return s.find('\n') != std::string::npos; });
+    ::close(out[0]);
+    int port = banner.rfind("tcp ", 0) == 0 ? std::atoi(banner.c_str() + 4) : 0;
+    EXPECT_GT(port, 0) << banner;
+    int fd = port > 0 ? testsupport::ConnectLoopback(port) : -1;
+    if (fd >= 0) {
+        WriteAll(fd, "HI\r\n~B\r\n");
+        EXPECT_EQ(ReadQuiet(fd, 300), "yo\r\n");
+        ::close(fd);
+    }
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(TempDir::Read(record), "HI\r\n~B\r\n");
 }

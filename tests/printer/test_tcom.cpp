@@ -185,7 +185,6 @@ TEST_F(StalledLaterWrite, YesKeepsWaitingOnTheSameRequest) {
     asker.answer = [&] {
         if (++asked == 2) {   // the device recovers while the second question is open
             port.Clear();
-            port.SetWriteLimit(0);
         }
         return true;
     };

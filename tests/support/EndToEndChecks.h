@@ -58,10 +58,15 @@ inline void ExpectReadUntilCases(PrinterSimulator& sim, const std::vector<ReadUn
         ASSERT_NE(open(printer), 0);
         printer.SendCommand("Q");
         EXPECT_EQ(printer.ReadUntil(c.timeoutMs, c.marker), c.result);
-        Settle();
-        platform::FakeClock noWait;   // what is left is already there; an empty read costs nothing
-        platform::ScopedClock useClock(&noWait);
-        EXPECT_EQ(printer.ReadReply(), c.left);
+        if (!c.left.empty()) {
+            EXPECT_EQ(printer.ReadReply(), c.left);
+        } else {
+            // Nothing may follow: once anything late had time to arrive, read without waiting.
+            Settle();
+            platform::FakeClock noWait;
+            platform::ScopedClock useClock(&noWait);
+            EXPECT_EQ(printer.ReadReply(), "");
+        }
         printer.ClosePort();
     }
 }

@@ -80,8 +80,10 @@ public:
     static constexpr const char* kIdentReply = "\r\nVR-310 G2.005\r\n";
     static constexpr const char* kEepromReply = "EEPROM[24]=104\r\n";
     static constexpr const char* kLcdTypeReply = "LCD Type[1]\r\n";
-    static const std::string& ConfigReply();      // answer to ^XGET,CONFIG (ends "Code Page:")
-    static const std::string& NetConfigReply();   // answer to ^XSET,NETCONFIG (ends "^Y" item)
+    static const std::string& ConfigReply();      // answer to ^XGET,CONFIG; last line "Code Page: 850"
+    static const std::string& NetConfigReply();   // answer to ^XSET,NETCONFIG; last item "^Y..."
+    // The offset, LCD-language and keyboard queries are answered "0\r\n\r\n": the empty line
+    // ends a read until the CR LF after the value's own.
 
     PrinterSimulator();
     ~PrinterSimulator();

@@ -398,3 +398,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     }
     event->accept();
 }
+
+void TMainForm::ParsePortState(const std::string& reply) {
+    if (ConfigFrame) ConfigFrame->ParsePortState(reply, DataInfo.PntIO);
+}

@@ -50,6 +50,9 @@ public:
     static int SplitText(const std::string& delimiter, const std::string& text,
                          std::vector<std::string>& parts);
     static std::string LookupResolution(const std::string& model);
+    // The port-activity line of a reply ("PORT State L S E U B" and the line after it) into the
+    // configuration page's port combos and the settings record.
+    void ParsePortState(const std::string& reply);
 
     // Client area (below the menu bar, status bar included), as the window's design sizes it.
     int ClientWidth() const;

@@ -8,6 +8,7 @@
 #include "shell/GuiText.h"
 #include "shell/MessageBox.h"
 #include "shell/TMainForm.h"
+#include "pages/config/FrameParts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,16 +29,9 @@
 #include <algorithm>
 #include <cctype>
 
-namespace {
+using namespace configpage;
 
-// Blanks and control characters off both ends.
-std::string Trim(const std::string& text) {
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ') ++begin;
-    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ') --end;
-    return text.substr(begin, end - begin);
-}
+namespace {
 
 std::string UpperCase(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -57,43 +51,8 @@ std::string ValueAfterPrefix(const std::string& item) {
     return next == std::string::npos ? item.substr(2) : item.substr(2, next - 2);
 }
 
-// Selects item n, or nothing when n names no item.
-void SelectIndex(QComboBox* combo, int n) {
-    combo->setCurrentIndex(n >= 0 && n < combo->count() ? n : -1);
-}
-
 void SelectText(QComboBox* combo, const std::string& text) {
     combo->setCurrentIndex(combo->findText(ToQ(text), Qt::MatchExactly | Qt::MatchCaseSensitive));
-}
-
-std::string ItemText(const QComboBox* combo) {
-    return combo->currentIndex() < 0 ? std::string() : FromQ(combo->currentText());
-}
-
-// A spin edit's value as the class library's spin edit gives it: its text as an integer, or
-// its minimum (which the field then shows) when the text is none.
-int SpinValue(QSpinBox* spin) {
-    bool ok = false;
-    const int value = spin->cleanText().toInt(&ok);
-    if (!ok) {
-        spin->setValue(spin->minimum());
-        return spin->minimum();
-    }
-    return std::clamp(value, spin->minimum(), spin->maximum());
-}
-
-QComboBox* MakeCombo(QWidget* parent, const char* name, const QStringList& items) {
-    auto* combo = new QComboBox(parent);
-    combo->setObjectName(name);
-    combo->addItems(items);
-    return combo;
-}
-
-QSpinBox* MakeSpin(QWidget* parent, const char* name, int minimum, int maximum) {
-    auto* spin = new QSpinBox(parent);
-    spin->setObjectName(name);
-    spin->setRange(minimum, maximum);
-    return spin;
 }
 
 QStringList NumberItems(int first, int last) {
@@ -102,22 +61,12 @@ QStringList NumberItems(int first, int last) {
     return items;
 }
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption) {
-    auto* button = new QPushButton(QString::fromLatin1(caption), parent);
-    button->setObjectName(name);
-    return button;
-}
-
-QWidget* MakeTab(QTabWidget* tabs, const char* name, const char* caption) {
-    auto* tab = new QWidget;
-    tab->setObjectName(name);
-    tabs->addTab(tab, QString::fromLatin1(caption));
-    return tab;
-}
-
 }  // namespace
 
 std::string IntToText(int value) { return std::to_string(value); }
+
+const char* const TXeConfigFrame::kUnreachableText = "The printer could not be reached. No settings were written.";
+const char* const TXeConfigFrame::kNotSentText = "The settings could not be sent to the printer.";
 
 VorlaPrinter& TXeConfigFrame::UnitPrinter() {
     static VorlaPrinter printer;
@@ -322,42 +271,27 @@ void TXeConfigFrame::BuildConfigTab() {
     for (QSpinBox* spin : {SpinEd_PerCut, SpinEd_Width, SpinEd_Length, SpinEd_Gap})
         connect(spin, &QSpinBox::valueChanged, this, &TXeConfigFrame::SpinEd_PerCutChange);
     connect(Cbo_Stripper, &QComboBox::activated, this, &TXeConfigFrame::Cbo_StripperChange);
-}
-
-void TXeConfigFrame::BuildIoTab() {
-    PageCtrl_IO = new QTabWidget(Tab_IO);
-    PageCtrl_IO->setObjectName("PageCtrl_IO");
-    Tab_Com = MakeTab(PageCtrl_IO, "Tab_Com", "COM");
-    Tab_Net = MakeTab(PageCtrl_IO, "Tab_Net", "Ethernet");
-    Tab_WiFi = MakeTab(PageCtrl_IO, "Tab_WiFi", "WiFi");
-    Tab_BT = MakeTab(PageCtrl_IO, "Tab_BT", "Bluetooth");
-    Tab_PortActive = MakeTab(PageCtrl_IO, "Tab_PortActive", "Port Active");
-    Btn_Get_IO = MakeButton(Tab_IO, "Btn_Get_IO", "Get");
-    Btn_Set_IO = MakeButton(Tab_IO, "Btn_Set_IO", "Set");
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(Btn_Get_IO);
-    buttons->addWidget(Btn_Set_IO);
-    auto* layout = new QVBoxLayout(Tab_IO);
-    layout->addWidget(PageCtrl_IO, 1);
-    layout->addLayout(buttons);
+    // Enter in these spin edits commits the typed number (see eventFilter).
+    for (QSpinBox* spin : {SpinEd_StopPos, SpinEd_XOffset, SpinEd_YOffset}) spin->installEventFilter(this);
 }
 
 void TXeConfigFrame::BuildMiscTab() {
     Btn_AutoSensing = MakeButton(Tab_Misc, "Btn_AutoSensing", "setup autosensing");
     Menu_sensing = new QMenu(this);
     Menu_sensing->setObjectName("Menu_sensing");
-    struct Item {
-        const char* name;
-        const char* caption;
+    auto add = [this](const char* name, const char* caption, void (TXeConfigFrame::*handler)()) {
+        QAction* action = Menu_sensing->addAction(QString::fromLatin1(caption));
+        action->setObjectName(name);
+        connect(action, &QAction::triggered, this, handler);
+        return action;
     };
-    for (const Item& item : {Item{"MItm_SensingNone", "None"}, Item{"MItm_SensingOn", "when the printer is turned on"},
-                             Item{"MItm_SensingClose", "when the printer cover is closed"},
-                             Item{"MItm_SensingAll",
-                                  "when the printer is turned on or when the printer cover is closed"}}) {
-        QAction* action = Menu_sensing->addAction(QString::fromLatin1(item.caption));
-        action->setObjectName(item.name);
-    }
+    MItm_SensingNone = add("MItm_SensingNone", "None", &TXeConfigFrame::MItm_SensingNoneClick);
+    MItm_SensingOn = add("MItm_SensingOn", "when the printer is turned on", &TXeConfigFrame::MItm_SensingOnClick);
+    MItm_SensingClose =
+        add("MItm_SensingClose", "when the printer cover is closed", &TXeConfigFrame::MItm_SensingCloseClick);
+    MItm_SensingAll = add("MItm_SensingAll", "when the printer is turned on or when the printer cover is closed",
+                          &TXeConfigFrame::MItm_SensingAllClick);
+    connect(Btn_AutoSensing, &QPushButton::clicked, this, &TXeConfigFrame::Btn_AutoSensingClick);
     auto* layout = new QVBoxLayout(Tab_Misc);
     auto* line = new QHBoxLayout;
     line->addWidget(Btn_AutoSensing);
@@ -623,7 +557,7 @@ void TXeConfigFrame::Btn_Set_ConfigClick() {
 
     // A printer that cannot be reached gets nothing, and the page does not claim success.
     if (printer.ReopenLastPort() != 1) {
-        Message("The printer could not be reached. No settings were written.");
+        Message(kUnreachableText);
         return;
     }
     std::string emulation = QueryEmulation();
@@ -633,7 +567,7 @@ void TXeConfigFrame::Btn_Set_ConfigClick() {
     const int sent = printer.SendCommand("\r\n" + block + "\r\n");
     printer.ClosePort();
     if (!sent) {
-        Message("The settings could not be sent to the printer.");
+        Message(kNotSentText);
         return;
     }
     // The printer now speaks the chosen emulation; the other pages follow it.

@@ -1,0 +1,81 @@
+#pragma once
+// Small pieces the configuration page's sources share: text trimming, combo selection and
+// the construction of its controls.
+#include "shell/GuiText.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStringList>
+#include <QTabWidget>
+#include <QWidget>
+
+#include <string>
+
+namespace configpage {
+
+// Blanks and control characters off both ends.
+inline std::string Trim(const std::string& text) {
+    size_t begin = 0;
+    size_t end = text.size();
+    while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ') ++begin;
+    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ') --end;
+    return text.substr(begin, end - begin);
+}
+
+// Selects item n, or nothing when n names no item.
+inline void SelectIndex(QComboBox* combo, int n) { combo->setCurrentIndex(n >= 0 && n < combo->count() ? n : -1); }
+
+// The selected item's text, empty without a selection.
+inline std::string ItemText(const QComboBox* combo) {
+    return combo->currentIndex() < 0 ? std::string() : FromQ(combo->currentText());
+}
+
+// A spin edit's value as the class library's spin edit gives it: its text as an integer, or
+// its minimum (which the field then shows) when the text is none.
+inline int SpinValue(QSpinBox* spin) {
+    bool ok = false;
+    const int value = spin->cleanText().toInt(&ok);
+    if (!ok) {
+        spin->setValue(spin->minimum());
+        return spin->minimum();
+    }
+    return value < spin->minimum() ? spin->minimum() : value > spin->maximum() ? spin->maximum() : value;
+}
+
+inline QComboBox* MakeCombo(QWidget* parent, const char* name, const QStringList& items) {
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(name);
+    combo->addItems(items);
+    return combo;
+}
+
+inline QSpinBox* MakeSpin(QWidget* parent, const char* name, int minimum, int maximum) {
+    auto* spin = new QSpinBox(parent);
+    spin->setObjectName(name);
+    spin->setRange(minimum, maximum);
+    return spin;
+}
+
+inline QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption) {
+    auto* label = new QLabel(QString::fromLatin1(caption), parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+inline QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption) {
+    auto* button = new QPushButton(QString::fromLatin1(caption), parent);
+    button->setObjectName(name);
+    return button;
+}
+
+inline QWidget* MakeTab(QTabWidget* tabs, const char* name, const char* caption) {
+    auto* tab = new QWidget;
+    tab->setObjectName(name);
+    tabs->addTab(tab, QString::fromLatin1(caption));
+    return tab;
+}
+
+}  // namespace configpage

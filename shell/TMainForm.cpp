@@ -14,6 +14,7 @@
 #include "shell/GuiText.h"
 #include "shell/MessageBox.h"
 #include "shell/StatusPanels.h"
+#include "shell/TForm_Version.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -113,6 +114,7 @@ TMainForm::TMainForm(TTool tool, QWidget* owner) : QMainWindow(owner), tool_(too
     AdapterList.clear();
     SelectedAdapter.clear();
     AppVersion = "V1.007";
+    VersionForm = new TForm_Version(this);
     CreatePages();
     mi_LegalNotice->setVisible(false);
     HideIfPresent(DoctorFrame, "Btn_IgnoreBAS");
@@ -130,6 +132,8 @@ TMainForm::~TMainForm() {
     for (auto it = LanguageMenuItems.rbegin(); it != LanguageMenuItems.rend(); ++it) delete *it;
     LanguageMenuItems.clear();
     WgSocket::Cleanup();
+    delete VersionForm;
+    VersionForm = nullptr;
     delete DoctorFrame;
     delete ConfigFrame;
     delete LoaderFrame;
@@ -168,6 +172,9 @@ void TMainForm::CreateMenus() {
     mi_Help->setObjectName("mi_Help");
     mi_LegalNotice->setObjectName("mi_LegalNotice");
     connect(mi_LegalNotice, &QAction::triggered, this, &TMainForm::mi_LegalNoticeClick);
+    connect(mi_Open, &QAction::triggered, this, &TMainForm::mi_OpenClick);
+    connect(mi_Save, &QAction::triggered, this, &TMainForm::mi_SaveClick);
+    connect(mi_Help, &QAction::triggered, this, &TMainForm::mi_HelpClick);
 }
 
 void TMainForm::CreatePages() {

@@ -23,6 +23,7 @@ class TXeDoctorFrame;
 class TXeConfigFrame;
 class TXeLoaderFrame;
 class TXeUpdateFrame;
+class TForm_Version;
 
 // The tool a program is; fixed by each program's entry when it is built.
 enum class TTool { Update, Config, Loader, Doctor };
@@ -89,14 +90,25 @@ public:
     TXeConfigFrame* ConfigFrame = nullptr;
     TXeLoaderFrame* LoaderFrame = nullptr;
     TXeUpdateFrame* UpdateFrame = nullptr;
+    TForm_Version* VersionForm = nullptr;
     std::vector<QAction*> LanguageMenuItems;
     std::vector<std::string> AdapterList;
     // Read freely; write through SetSelectedAdapter, which also tells the network search.
     std::string SelectedAdapter;
     void SetSelectedAdapter(const std::string& adapter);
 
+    // The settings record (DataInfo) into the configuration page's controls, and back.
+    void DataInfoToControls();
+    void ControlsToDataInfo();
+    // PortSetting.ini beside the program to and from the port dialog's Ed_IP and SpinEd_NetPort.
+    void LoadPortSetting(QWidget* dialog);
+    void SavePortSetting(QWidget* dialog);
+
 public slots:
     void mi_LegalNoticeClick();
+    void mi_OpenClick();
+    void mi_SaveClick();
+    void mi_HelpClick();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

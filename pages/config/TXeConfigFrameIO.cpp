@@ -191,7 +191,7 @@ void TXeConfigFrame::BuildWiFiPage() {
         const std::string n = std::to_string(i + 1);
         keys[i].label = MakeLabel(tab, ("Lbl_WepKey_" + n).c_str(), ("WEP Key #" + n).c_str());
         keys[i].size = MakeCombo(tab, ("Cbo_KeySize_" + n).c_str(), {"Disable", "40 Bits", "104 Bits"});
-        keys[i].edit = MakeEdit(tab, ("Ed_WepKey_" + n).c_str(), 26);
+        keys[i].edit = MakeEdit(tab, ("Ed_WepKey_" + n).c_str());
         keys[i].type = MakeCombo(tab, ("Cbo_KeyType_" + n).c_str(), {"HEX", "ASCII"});
         AddRow(grid, keys[i].label, {keys[i].size, keys[i].edit, keys[i].type});
     }

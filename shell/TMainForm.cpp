@@ -218,6 +218,7 @@ void TMainForm::RunToolBlock() {
             pages->setGeometry(pages->x(), 8, ClientWidth() - 16, ClientHeight() - 42);
         }
         LoaderFrame->lower();
+        BuildLanguageMenu();
         break;
     }
     case TTool::Config:
@@ -225,6 +226,7 @@ void TMainForm::RunToolBlock() {
         ConfigFrame->show();
         setWindowTitle(windowTitle().replace(kDesignCaption, "MorvinConfig"));
         SetClientSize(760, 520);
+        BuildLanguageMenu();
         break;
     case TTool::Loader:
         mi_Customize->setVisible(false);
@@ -232,12 +234,14 @@ void TMainForm::RunToolBlock() {
         LoaderFrame->show();
         setWindowTitle(windowTitle().replace(kDesignCaption, "MorvinLoader"));
         SetClientSize(840, 520);
+        BuildLanguageMenu();
         break;
     case TTool::Doctor:
         mi_File->setVisible(false);
         DoctorFrame->show();
         setWindowTitle(windowTitle().replace(kDesignCaption, "MorvinDoctor"));
         SetClientSize(ClientWidth(), 472);
+        BuildLanguageMenu();
         break;
     }
 }

@@ -5,6 +5,7 @@
 #include "platform/UsbHotplug.h"
 #include "printer/cFunc.h"
 #include "printer/cGlobalInfo.h"
+#include "shell/cLanguage.h"
 
 #include <QMainWindow>
 
@@ -85,6 +86,7 @@ public:
 
     // Own members.
     cGlobalInfo GlobalInfo;
+    cLanguage Language;
     cFunc Func;
     TXeDoctorFrame* DoctorFrame = nullptr;
     TXeConfigFrame* ConfigFrame = nullptr;
@@ -104,11 +106,18 @@ public:
     void LoadPortSetting(QWidget* dialog);
     void SavePortSetting(QWidget* dialog);
 
+    // Language menu and texts: loads the language files, builds the menu under mi_Lang,
+    // checks and applies the start language (the last one named "English", else the first).
+    void BuildLanguageMenu();
+    // Copies the texts of language `index` into the tool's menus, page controls and page texts.
+    void ApplyLanguage(int index);
+
 public slots:
     void mi_LegalNoticeClick();
     void mi_OpenClick();
     void mi_SaveClick();
     void mi_HelpClick();
+    void mi_LangItemClick(QAction* item);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -88,14 +88,15 @@ TEST_P(MainWindowStart, CaptionSizePageAndMenus) {
 INSTANTIATE_TEST_SUITE_P(
     Tools, MainWindowStart,
     ::testing::Values(
+        // No language file beside the test program: the Language menu is hidden too.
         StartCase{TTool::Update, "MorvinUpdate  V1.007", 760, 520, "XeUpdateFrame",
-                  {"mi_File", "mi_Port", "mi_Customize", "mi_LegalNotice"}, {"mi_Lang", "mi_Help"}},
+                  {"mi_File", "mi_Port", "mi_Customize", "mi_LegalNotice", "mi_Lang"}, {"mi_Help"}},
         StartCase{TTool::Config, "MorvinConfig  V1.007", 760, 520, "XeConfigFrame",
-                  {"mi_Customize", "mi_LegalNotice"}, {"mi_File", "mi_Port", "mi_Lang", "mi_Help"}},
+                  {"mi_Customize", "mi_LegalNotice", "mi_Lang"}, {"mi_File", "mi_Port", "mi_Help"}},
         StartCase{TTool::Loader, "MorvinLoader  V1.007", 840, 520, "XeLoaderFrame",
-                  {"mi_File", "mi_Customize", "mi_LegalNotice"}, {"mi_Port", "mi_Lang", "mi_Help"}},
+                  {"mi_File", "mi_Customize", "mi_LegalNotice", "mi_Lang"}, {"mi_Port", "mi_Help"}},
         StartCase{TTool::Doctor, "MorvinDoctor  V1.007", 784, 472, "XeDoctorFrame",
-                  {"mi_File", "mi_LegalNotice"}, {"mi_Port", "mi_Customize", "mi_Lang", "mi_Help"}}));
+                  {"mi_File", "mi_LegalNotice", "mi_Lang"}, {"mi_Port", "mi_Customize", "mi_Help"}}));
 
 TEST(MainWindow, MenuBarAndStatusBarAsDesigned) {
     BoxRecorder boxes;

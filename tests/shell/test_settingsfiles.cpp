@@ -223,6 +223,18 @@ TEST_F(SettingsFiles, ExistingRecipeIsReplacedWithoutAQuestion) {
     EXPECT_EQ(ini.ReadString("PrinterIO", "SSID", ""), "Shop floor");
 }
 
+TEST_F(SettingsFiles, RecipeThatCannotBeWrittenRaisesTheWriteError) {
+    script_.answer = dir_.File("no-such-folder/line3");
+    EXPECT_THROW(form_->mi_SaveClick(), IniFileError);
+    EXPECT_FALSE(std::filesystem::exists(dir_.File("no-such-folder")));
+
+    // From the menu the error ends the handler in the application's error box.
+    QMetaObject::invokeMethod(form_.get(), "mi_SaveClick", Qt::QueuedConnection);
+    ASSERT_TRUE(shelltest::PumpUntil([&] { return !boxes_.boxes.empty(); }));
+    EXPECT_EQ(boxes_.boxes[0].kind, TBoxKind::Error);
+    EXPECT_EQ(boxes_.boxes[0].text, "Unable to write to " + script_.answer + ".rcp.");
+}
+
 TEST_F(SettingsFiles, CancelledDialogsChangeNothing) {
     Show(SampleRecord());
     script_.accept = false;

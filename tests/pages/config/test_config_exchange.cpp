@@ -2,7 +2,7 @@
 // controls afterwards, and how each exchange ends (port closed, buttons on again) on every
 // path, including a reply that is no number, a printer that cannot be reached and a second
 // click while an exchange still runs.
-#include "ConfigPageFixture.h"
+#include "FakePortPage.h"
 
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
@@ -27,15 +27,10 @@ const Writes kGetWrites = {
     "\r\n~S,OFFSETY\r\n\r\n",   "^XGET,LANGUAGE\r\n\r\n",      "^XGET,KEYBOARD\r\n\r\n",
 };
 
-class ConfigExchange : public ::testing::Test {
+class ConfigExchange : public FakePortPage {
 protected:
     void SetUp() override {
-        TestApp();
-        LastConnectionRecord record;
-        record.Kind = 2;
-        record.Name = "COM3";
-        SetLastConnection(record);
-        frame = std::make_unique<TXeConfigFrame>();
+        FakePortPage::SetUp();
         GlobalData.Emulation = "KVPL";
     }
     void TearDown() override { platform::SetEventPump(nullptr); }
@@ -55,11 +50,6 @@ protected:
                frame->Btn_SelectAll->isEnabled() && frame->Btn_UnselectAll->isEnabled();
     }
 
-    platform::FakeClock clock;
-    platform::ScopedClock useClock{&clock};
-    testsupport::FakePort port;
-    std::unique_ptr<TXeConfigFrame> frame;
-    BoxRecorder boxes;
 };
 
 TEST_F(ConfigExchange, GetSendsItsSixCommandsAndFillsTheControls) {

@@ -1,7 +1,7 @@
 // The interface tab of the configuration page on the scripted fake port: the exact commands of
 // "Get" and "Set" for each interface sub-page, what the replies (also malformed ones) leave in
 // the controls, the checks that name a wrong entry, and how each exchange ends.
-#include "ConfigPageFixture.h"
+#include "FakePortPage.h"
 
 #include "pages/config/FrameParts.h"
 
@@ -25,15 +25,10 @@ namespace {
 
 using Writes = std::vector<std::string>;
 
-class ConfigIo : public ::testing::Test {
+class ConfigIo : public FakePortPage {
 protected:
     void SetUp() override {
-        TestApp();
-        LastConnectionRecord record;
-        record.Kind = 2;
-        record.Name = "COM3";
-        SetLastConnection(record);
-        frame = std::make_unique<TXeConfigFrame>();
+        FakePortPage::SetUp();
         frame->CompletionText = "Finished!";
         // MorvinConfig shows the WiFi sub-page for printers that have the module.
         frame->PageCtrl_IO->setTabVisible(frame->PageCtrl_IO->indexOf(frame->Tab_WiFi), true);
@@ -49,12 +44,6 @@ protected:
         EXPECT_EQ(port.OpenCount(), 0);
         EXPECT_FALSE(frame->IsBusy());
     }
-
-    platform::FakeClock clock;
-    platform::ScopedClock useClock{&clock};
-    testsupport::FakePort port;
-    std::unique_ptr<TXeConfigFrame> frame;
-    BoxRecorder boxes;
 };
 
 // ---------------------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -477,6 +478,45 @@ TEST_F(LanguageFolder, DoctorApplierRebuildsTheDumpCaptionWithItsSuffix) {
     EXPECT_EQ(doctor.Caption("Tab_Default"), P(38));
     EXPECT_EQ(doctor.Caption("Tab_Customize"), P(5));
     EXPECT_EQ(doctor.LanguageText("FactoryDefaultPrompt", -1), P(42));
+}
+
+}  // namespace
+
+namespace {
+
+// A second language as a user would drop it beside the program: Windows-1252 bytes.
+const char kGerman[] =
+    "[Main]\r\nName=Deutsch\r\n"
+    "[Common]\r\nFile=Datei\r\nOpen=\xD6" "ffnen\r\nSave=Speichern\r\nPortSetting=Anschluss\r\n"
+    "Language=Sprache\r\nHelp=Hilfe\r\nFinished=Fertig!\r\n"
+    "[XeConfig]\r\nTab_Config=Druckereinstellungen\r\nTab_IO=Schnittstellen\r\nTab_Misc=Sonstiges\r\n"
+    "Btn_Get=Lesen\r\nBtn_Set=Schreiben\r\nLbl_PrinterModel=Druckermodell\r\nLbl_Resolution=Aufl\xF6sung\r\n"
+    "Lbl_Darkness=Schw\xE4rzung\r\nLbl_Speed=Geschwindigkeit\r\nLbl_Stripper=Spendekante\r\n"
+    "Lbl_PerCut=Etiketten je Schnitt\r\nLbl_PrintingMode=Druckverfahren\r\nLbl_StopPos=Abrei\xDF" "position (mm)\r\n"
+    "Lbl_AutoSensorMode=Sensor-Modus\r\nLbl_Codepage=Zeichensatz\r\nLbl_LcdLang=Displaysprache\r\n"
+    "Lbl_Keyboard=Tastatur\r\nLbl_Buzzer=Summer\r\nLbl_SmartBack=R\xFC" "ckzug\r\nLbl_TopOfForm=Formularanfang\r\n"
+    "Lbl_Simulation=Emulation\r\nLbl_RTC=Datum / Uhrzeit (nur Schreiben)\r\nRBtn_RtcByPC=Zeit des PCs\r\n"
+    "RBtn_RtcByUser=Eigene Angabe\r\nBtn_SelectAll=Alle w\xE4hlen\r\nBtn_UnselectAll=Keine w\xE4hlen\r\n"
+    "Lbl_XOffset=Horizontaler Versatz\r\nLbl_YOffset=Vertikaler Versatz\r\n";
+
+TEST_F(LanguageMenu, EightBitTextsShowThroughTheCodePage) {
+    dir.Write("Deutsch.lng", kGerman);
+    dir.Write("English.lng", "[Main]\r\nName=English\r\n");
+    TMainForm& f = Start(TTool::Config);
+    f.LanguageMenuItems[0]->trigger();
+    EXPECT_EQ(f.ConfigFrame->Lbl_Darkness->text(), QString::fromUtf8("Schw\u00e4rzung"));
+    EXPECT_EQ(f.mi_Open->text(), QString::fromUtf8("\u00d6ffnen"));
+    EXPECT_EQ(CaptionOf(f.ConfigFrame, "Lbl_StopPos"), "Abrei\u00dfposition (mm)");
+    EXPECT_EQ(f.ConfigFrame->CompletionText, "Fertig!");
+    // Keys the file lacks show the English defaults.
+    EXPECT_EQ(CaptionOf(f.ConfigFrame, "Tab_BT"), "Bluetooth");
+
+    // For a look at the page: MORVIN_SCREENS names a folder for the picture.
+    if (const char* screens = std::getenv("MORVIN_SCREENS")) {
+        f.show();
+        shelltest::PumpFor(100);
+        f.grab().save(QString::fromLocal8Bit(screens) + "/language.png");
+    }
 }
 
 }  // namespace

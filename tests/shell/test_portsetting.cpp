@@ -1,0 +1,286 @@
+// The port-setting dialog offscreen: the search at opening fills grid and lists, OK makes the
+// chosen printer current with its identification, Cancel leaves it alone, grid rows apply to
+// the interface controls, and opening the dialog resets the network adapter choice.
+#include "shell/TPortSettingForm.h"
+
+#include "platform/Clock.h"
+#include "printer/ConversionError.h"
+#include "printer/SelectedAdapter.h"
+#include "printer/TGlobalData.h"
+#include "shell/StatusPanels.h"
+#include "shell/TMainForm.h"
+#include "tests/shell/ShellTestApp.h"
+#include "tests/support/FakePort.h"
+#include "tests/support/SysfsFixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+
+using testsupport::FakePort;
+using testsupport::SysfsFixture;
+using testsupport::TtyKind;
+
+namespace {
+
+const std::string kIdent = "\r\n~B\r\n\r\n";
+
+struct Answers {
+    std::string eeprom;
+    std::string ident;
+};
+
+// Each fake device answers by its name: the device opened last gets the write.
+void Play(FakePort& port, const std::map<std::string, Answers>& devices) {
+    port.OnWrite([devices](FakePort& p, const std::string& written) {
+        const std::vector<std::string> opens = p.Opens();
+        if (opens.empty()) return;
+        for (const auto& [name, a] : devices) {
+            if (opens.back().find(name) == std::string::npos) continue;
+            const std::string& reply = written == kIdent ? a.ident : written.find("M5,24") != std::string::npos ? a.eeprom : "";
+            if (!reply.empty()) p.Reply(reply);
+        }
+    });
+}
+
+std::string Text(const QComboBox* box) { return box->currentIndex() < 0 ? "" : box->currentText().toStdString(); }
+
+std::vector<std::string> Items(const QComboBox* box) {
+    std::vector<std::string> items;
+    for (int i = 0; i < box->count(); ++i) items.push_back(box->itemText(i).toStdString());
+    return items;
+}
+
+class PortDialog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        VorlaPrinter& p = TPortSettingForm::UnitPrinter;
+        p.PortType.clear();
+        p.PortText.clear();
+        p.ComPorts.clear();
+        p.IdentText = "old";
+        p.Resolution = "old";
+        LastConnectionRecord before;
+        before.Kind = 2;
+        before.Name = "Before";
+        SetLastConnection(before);
+        GlobalData.Emulation = "Before";
+        main = std::make_unique<TMainForm>(TTool::Config);
+    }
+
+    // Opens a dialog as the Port menu does; its search runs while it is being shown.
+    TPortSettingForm* Open() {
+        auto* dialog = new TPortSettingForm(main.get());
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->show();
+        return dialog;
+    }
+
+    void TwoUsbPrinters() {
+        fx.AddUsbPrinter({0, "7a2c", "0001", "AAA", "Vorla One", "1-1"});
+        fx.AddUsbPrinter({1, "7a2c", "0001", "BBB", "Vorla Two", "1-2"});
+        PlayTwoUsbPrinters();
+    }
+    void PlayTwoUsbPrinters() {
+        Play(port, {{"AAA", {"EEPROM[24]=104\r\n", "VR-310 G2.005\r\n"}}, {"BBB", {"", "VR-340 E1.00\r\n"}}});
+    }
+
+    shelltest::BoxRecorder boxes;
+    platform::FakeClock clock;
+    platform::ScopedClock useClock{&clock};
+    SysfsFixture fx;
+    FakePort port;
+    std::unique_ptr<TMainForm> main;
+};
+
+}  // namespace
+
+TEST_F(PortDialog, SearchFillsTheGridAndOkMakesTheChosenPrinterCurrent) {
+    TwoUsbPrinters();
+    TPortSettingForm* d = Open();
+
+    ASSERT_EQ(d->Grid_Printer->rowCount(), 3);
+    const std::vector<std::vector<std::string>> want = {
+        {"", "Interface", "Model", "DPI", "USB / COM Baudrate", "IP Address", "Port"},
+        {"1", "USB", "VR-310", "203", "Vorla One#AAA", "", "001"},
+        {"2", "USB", "VR-340", "", "Vorla Two#BBB", "", "002"},
+    };
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 7; ++col) EXPECT_EQ(d->Cell(col, row), want[row][col]) << row << "," << col;
+    EXPECT_EQ(Items(d->Cbo_USB), (std::vector<std::string>{"Vorla One#AAA", "Vorla Two#BBB"}));
+    EXPECT_EQ(d->MyStatusBar->PanelText(0), "    Search completed");
+    EXPECT_FALSE(d->Initialising);
+    EXPECT_TRUE(d->RBtn_USB->isChecked());
+    EXPECT_TRUE(d->Cbo_USB->isEnabled());
+    EXPECT_FALSE(d->Ed_IP->isEnabled());
+    EXPECT_TRUE(main->isEnabled());
+    if (const char* path = std::getenv("MORVIN_PORTDIALOG_SCREEN")) d->grab().save(path);
+
+    // The second row chosen: OK opens it, records it and stores its identification.
+    d->Grid_Printer->setCurrentCell(2, 1);
+    EXPECT_EQ(Text(d->Cbo_USB), "Vorla Two#BBB");
+    port.Clear();
+    Play(port, {{"BBB", {"", "VR-340 E1.00\r\n"}}});
+    d->Btn_OK->click();
+    EXPECT_EQ(d->result(), QDialog::Accepted);
+    EXPECT_EQ(port.Writes(), std::vector<std::string>{kIdent});
+    EXPECT_EQ(port.OpenCount(), 0);
+    LastConnectionRecord last = GetLastConnection();
+    EXPECT_EQ(last.Kind, 4);
+    EXPECT_EQ(last.Name, "Vorla Two#BBB");
+    VorlaPrinter& p = TPortSettingForm::UnitPrinter;
+    EXPECT_EQ(p.IdentText, "VR-340 E1.00");
+    EXPECT_FALSE(p.BootMode);
+    EXPECT_EQ(p.Resolution, "");
+    EXPECT_EQ(GlobalData.Emulation.Get(), "KEPL");
+
+    // The next use finds that printer again and preselects it. Choosing the first one then
+    // stores the first one's resolution, not the one the last probe (of the second) found.
+    port.Clear();
+    PlayTwoUsbPrinters();
+    d = Open();
+    EXPECT_EQ(d->Grid_Printer->currentRow(), 2);
+    EXPECT_EQ(Text(d->Cbo_USB), "Vorla Two#BBB");
+    EXPECT_EQ(d->FoundResolution, "");
+    d->Grid_Printer->setCurrentCell(1, 1);
+    d->Btn_OK->click();
+    EXPECT_EQ(p.IdentText, "VR-310 G2.005");
+    EXPECT_EQ(p.Resolution, "203");
+    EXPECT_EQ(GlobalData.Emulation.Get(), "KVPL");
+}
+
+TEST_F(PortDialog, CancelLeavesTheCurrentPrinterAndTheAdapterChoiceIsReset) {
+    main->SetSelectedAdapter("127.0.0.1");
+    TPortSettingForm* d = Open();
+    EXPECT_EQ(main->SelectedAdapter, "Default Adapter");
+    EXPECT_EQ(GetSelectedAdapter(), "Default Adapter");
+    EXPECT_EQ(Items(d->CbbNetAdapter), main->AdapterList);
+
+    // A typed text is no item: the search then binds to no adapter.
+    if (d->CbbNetAdapter->count() > 1) {
+        d->CbbNetAdapter->setCurrentIndex(1);
+        EXPECT_EQ(main->SelectedAdapter, main->AdapterList[1]);
+    }
+    d->CbbNetAdapter->setEditText("typed");
+    EXPECT_EQ(main->SelectedAdapter, "");
+
+    d->Btn_Cancel->click();
+    EXPECT_EQ(d->result(), QDialog::Rejected);
+    EXPECT_TRUE(port.Opens().empty());
+    EXPECT_EQ(GetLastConnection().Name, "Before");
+    EXPECT_EQ(TPortSettingForm::UnitPrinter.IdentText, "old");
+    EXPECT_EQ(main->SelectedAdapter, "");   // the choice made in the dialog stays
+}
+
+TEST_F(PortDialog, NoPrinterFoundStillClosesWithOk) {
+    TPortSettingForm* d = Open();
+    EXPECT_EQ(d->Grid_Printer->rowCount(), 2);
+    for (int col = 0; col < 7; ++col) EXPECT_EQ(d->Cell(col, 1), "");
+    EXPECT_EQ(d->Cbo_USB->count(), 0);
+    d->Btn_OK->click();
+    EXPECT_EQ(d->result(), QDialog::Accepted);
+    EXPECT_TRUE(port.Opens().empty());
+    EXPECT_EQ(TPortSettingForm::UnitPrinter.IdentText, "");
+    EXPECT_EQ(GetLastConnection().Kind, 4);
+    EXPECT_EQ(GetLastConnection().Name, "");
+}
+
+TEST_F(PortDialog, GridRowsApplyToTheInterfaceControls) {
+    TPortSettingForm* d = Open();
+    d->FillGrid({"COM,VR-310,,19200,,COM2", "Network,VR-340,300,,10.0.0.7,6101", "Network,x,,,10.0.0.8,61x"});
+
+    d->Grid_Printer->setCurrentCell(2, 3);
+    EXPECT_TRUE(d->RBtn_NET->isChecked());
+    EXPECT_EQ(d->Ed_IP->text().toStdString(), "10.0.0.7");
+    EXPECT_EQ(d->SpinEd_NetPort->value(), 6101);
+    EXPECT_TRUE(d->Ed_IP->isEnabled() && d->SpinEd_NetPort->isEnabled());
+    EXPECT_FALSE(d->Cbo_USB->isEnabled());
+
+    d->Grid_Printer->setCurrentCell(1, 3);
+    EXPECT_TRUE(d->RBtn_COM->isChecked());
+    EXPECT_EQ(Text(d->Cbo_COM), "COM2");
+    EXPECT_EQ(Text(d->Cbo_BaudRate), "19200");
+    EXPECT_TRUE(d->Cbo_COM->isEnabled() && d->Cbo_BaudRate->isEnabled());
+    EXPECT_FALSE(d->Ed_IP->isEnabled());
+    EXPECT_TRUE(d->Chk_AutoBaudRate->isEnabled());
+
+    // The header row changes nothing.
+    d->Grid_Printer->setCurrentCell(0, 3);
+    EXPECT_TRUE(d->RBtn_COM->isChecked());
+    EXPECT_EQ(Text(d->Cbo_COM), "COM2");
+
+    // A port cell that is no number is the class library's conversion error.
+    {
+        QSignalBlocker quiet(d->Grid_Printer);
+        d->Grid_Printer->setCurrentCell(3, 3);
+    }
+    EXPECT_THROW(d->ApplyGridSelection(), ConversionError);
+    EXPECT_EQ(d->SpinEd_NetPort->value(), 6101);
+}
+
+TEST_F(PortDialog, PortTextsTheSpinEditTakes) {
+    TPortSettingForm* d = Open();
+    struct Case { const char* typed; int value; std::string shown; };
+    const Case cases[] = {
+        {"abc", 9100, "9100"},         // letters: the design value
+        {"8080\r\n", 8080, "8080"},    // digits with CR LF: their number
+        {"70000\n", 65535, "65535"},   // clamped to the range
+        {"", 8000, ""},                // empty: left alone
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        d->SpinEd_NetPort->setValue(8000);
+        d->SpinEd_NetPort->SetText(c.typed);
+        EXPECT_EQ(d->SpinEd_NetPort->value(), c.value);
+        EXPECT_EQ(d->SpinEd_NetPort->Text().toStdString(), c.shown);
+    }
+    // A number that is no integer, once CR and LF are gone: conversion error, value kept.
+    d->SpinEd_NetPort->setValue(8000);
+    {
+        QSignalBlocker quiet(d->SpinEd_NetPort->Edit());
+        d->SpinEd_NetPort->SetText("12.5\r\n");
+    }
+    EXPECT_THROW(d->SpinEd_NetPortChange(), ConversionError);
+    EXPECT_EQ(d->SpinEd_NetPort->value(), 8000);
+}
+
+TEST_F(PortDialog, ComSearchListsEveryPortAndTheNextUseKeepsThem) {
+    fx.AddTty("ttyS0", TtyKind::Uart);
+    fx.AddTty("ttyS1", TtyKind::Uart);
+    Play(port, {{"COM2", {"", "VR-310 G2.005\r\n"}}});
+    TPortSettingForm* d = Open();
+    EXPECT_EQ(Items(d->Cbo_COM), (std::vector<std::string>{"COM1", "COM2", "COM3", "COM4"}));
+
+    // A search that ends by an error (no baud rate chosen) still gives the controls back.
+    d->Cbo_SearchInterface->setCurrentIndex(1);   // "COM"
+    d->Cbo_BaudRate->setCurrentIndex(-1);
+    EXPECT_THROW(d->Btn_SearchClick(), ConversionError);
+    EXPECT_TRUE(d->Btn_OK->isEnabled() && d->Grid_Printer->isEnabled() && d->Grp_Communication->isEnabled());
+    EXPECT_TRUE(TPortSettingForm::UnitPrinter.RecordAsCurrent);
+    EXPECT_EQ(port.OpenCount(), 0);
+
+    d->Cbo_BaudRate->setCurrentIndex(1);   // "9600"
+    d->Btn_Search->click();
+    EXPECT_EQ(d->Grid_Printer->rowCount(), 2);
+    EXPECT_EQ(d->Cell(1, 1), "COM");
+    EXPECT_EQ(d->Cell(6, 1), "COM2");
+    EXPECT_EQ(Items(d->Cbo_COM), (std::vector<std::string>{"COM1", "COM2"}));
+    EXPECT_TRUE(d->RBtn_COM->isChecked());   // the first row was applied
+    EXPECT_EQ(Text(d->Cbo_COM), "COM2");
+    EXPECT_TRUE(d->Btn_OK->isEnabled() && d->Btn_Search->isEnabled() && d->Cbo_COM->isEnabled());
+    EXPECT_TRUE(TPortSettingForm::UnitPrinter.RecordAsCurrent);
+    EXPECT_EQ(GetLastConnection().Name, "Before");
+    d->close();
+
+    d = Open();
+    EXPECT_EQ(Items(d->Cbo_COM), (std::vector<std::string>{"COM1", "COM2"}));
+    EXPECT_EQ(d->Cbo_COM->currentIndex(), -1);
+}

@@ -356,6 +356,18 @@ TEST_F(LanguageMenu, EveryToolStartsWithItsLanguageApplied) {
     }
 }
 
+TEST_F(LanguageMenu, BrokenFilesStillStartTheProgram) {
+    ASSERT_EQ(::mkfifo(dir.File("a.lng").c_str(), 0600), 0);
+    // Bytes that the code page does not define, and a name far longer than a menu wants.
+    dir.Write("b.lng", std::string("[Main]\nName=\x81\x8D\x00x", 16) + "\n[Common]\nFile=" + std::string(5000, 'F'));
+    TMainForm& f = Start(TTool::Config);
+    ASSERT_EQ(f.LanguageMenuItems.size(), 2u);
+    EXPECT_EQ(CaptionOf(&f, "mi_File"), "File");  // start language: the first, all defaults
+    f.LanguageMenuItems[1]->trigger();
+    EXPECT_EQ(f.mi_File->text(), QString(5000, 'F'));
+    EXPECT_EQ(LanguageList[1].Name, std::string("\x81\x8D\x00x", 4));
+}
+
 // A page as the later pages will be: named controls and text members.
 class FakePage : public QFrame, public TLanguageTextHolder {
 public:

@@ -56,6 +56,11 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name, int maxLength = 0) {
 void AddRow(QGridLayout* grid, QLabel* label, std::initializer_list<QWidget*> controls) {
     const int row = grid->rowCount();
     grid->addWidget(label, row, 0);
+    // A lone text field takes the width of the key rows' size and key columns.
+    if (controls.size() == 1 && qobject_cast<QLineEdit*>(*controls.begin())) {
+        grid->addWidget(*controls.begin(), row, 1, 1, 2);
+        return;
+    }
     int column = 1;
     for (QWidget* control : controls) grid->addWidget(control, row, column++);
 }

@@ -1,7 +1,7 @@
 // "Get" and "Set" of the configuration page end to end: the page, built offscreen, talks to the
 // printer simulator over a real pseudo-terminal (as serial port COM33) and over TCP on
 // 127.0.0.1; the test checks every byte the printer received and the controls afterwards.
-#include "ConfigPageFixture.h"
+#include "SimulatorPage.h"
 
 #include "platform/Roots.h"
 #include "printer/TGlobalData.h"
@@ -25,10 +25,6 @@ namespace {
 using testsupport::PrinterSimulator;
 using testsupport::Reply;
 
-enum class Link { Pty, Tcp };
-
-const char* LinkName(Link link) { return link == Link::Pty ? "pty" : "tcp"; }
-
 const std::string kGetBytes =
     "\r\n^XGET,CONFIG\r\n\r\n"
     "\r\n^XSET,NETCONFIG\r\n\r\n"
@@ -37,52 +33,7 @@ const std::string kGetBytes =
     "^XGET,LANGUAGE\r\n\r\n"
     "^XGET,KEYBOARD\r\n\r\n";
 
-class ConfigEndToEnd : public ::testing::Test {
-protected:
-    void SetUp() override {
-        TestApp();
-        char pattern[] = "/tmp/config_e2e_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        devRoot_ = pattern;
-        previousDevRoot_ = platform::DevRoot();
-        platform::SetDevRoot(devRoot_);
-        frame = std::make_unique<TXeConfigFrame>();
-    }
-
-    void TearDown() override {
-        sim.reset();
-        platform::SetDevRoot(previousDevRoot_);
-        std::filesystem::remove_all(devRoot_);
-    }
-
-    // Makes the simulator the current printer, as a serial port or a network printer.
-    // A fresh simulator with its default replies for each connection.
-    void Connect(Link link) {
-        sim = std::make_unique<PrinterSimulator>();
-        LastConnectionRecord record;
-        if (link == Link::Pty) {
-            ASSERT_FALSE(sim->StartPty().empty());
-            ASSERT_TRUE(sim->LinkPty(devRoot_ + "/ttyUSB0"));
-            record.Kind = 2;
-            record.Name = "COM33";
-        } else {
-            const int port = sim->StartTcp();
-            ASSERT_NE(port, 0);
-            record.Kind = 3;
-            record.IpAddress = "127.0.0.1";
-            record.NetPort = port;
-        }
-        SetLastConnection(record);
-    }
-
-    std::unique_ptr<PrinterSimulator> sim;
-    std::unique_ptr<TXeConfigFrame> frame;
-    BoxRecorder boxes;
-
-private:
-    std::string devRoot_;
-    std::string previousDevRoot_;
-};
+class ConfigEndToEnd : public SimulatorPage {};
 
 TEST_F(ConfigEndToEnd, GetReadsTheSettingsIntoTheControls) {
     for (Link link : {Link::Pty, Link::Tcp}) {

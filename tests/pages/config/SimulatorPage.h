@@ -1,0 +1,66 @@
+#pragma once
+// A configuration page whose printer is the printer simulator: over a real pseudo-terminal
+// (as serial port COM33, through a fixture device folder) or over TCP on 127.0.0.1.
+#include "ConfigPageFixture.h"
+
+#include "platform/Roots.h"
+#include "printer/VorlaPrinter.h"
+#include "tests/support/PrinterSimulator.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+enum class Link { Pty, Tcp };
+
+inline const char* LinkName(Link link) { return link == Link::Pty ? "pty" : "tcp"; }
+
+class SimulatorPage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TestApp();
+        char pattern[] = "/tmp/config_e2e_XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        devRoot_ = pattern;
+        previousDevRoot_ = platform::DevRoot();
+        platform::SetDevRoot(devRoot_);
+        frame = std::make_unique<TXeConfigFrame>();
+    }
+
+    void TearDown() override {
+        sim.reset();
+        platform::SetDevRoot(previousDevRoot_);
+        std::filesystem::remove_all(devRoot_);
+    }
+
+    // Makes the simulator the current printer, as a serial port or a network printer.
+    // A fresh simulator with its default replies for each connection.
+    void Connect(Link link) {
+        sim = std::make_unique<testsupport::PrinterSimulator>();
+        LastConnectionRecord record;
+        if (link == Link::Pty) {
+            ASSERT_FALSE(sim->StartPty().empty());
+            ASSERT_TRUE(sim->LinkPty(devRoot_ + "/ttyUSB0"));
+            record.Kind = 2;
+            record.Name = "COM33";
+        } else {
+            const int port = sim->StartTcp();
+            ASSERT_NE(port, 0);
+            record.Kind = 3;
+            record.IpAddress = "127.0.0.1";
+            record.NetPort = port;
+        }
+        SetLastConnection(record);
+    }
+
+    std::unique_ptr<testsupport::PrinterSimulator> sim;
+    std::unique_ptr<TXeConfigFrame> frame;
+    BoxRecorder boxes;
+
+private:
+    std::string devRoot_;
+    std::string previousDevRoot_;
+};

@@ -175,6 +175,7 @@ void TMainForm::CreateMenus() {
     connect(mi_Open, &QAction::triggered, this, &TMainForm::mi_OpenClick);
     connect(mi_Save, &QAction::triggered, this, &TMainForm::mi_SaveClick);
     connect(mi_Help, &QAction::triggered, this, &TMainForm::mi_HelpClick);
+    connect(mi_Port, &QAction::triggered, this, &TMainForm::mi_PortClick);
 }
 
 void TMainForm::CreatePages() {

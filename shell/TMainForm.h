@@ -117,6 +117,8 @@ public slots:
     void mi_OpenClick();
     void mi_SaveClick();
     void mi_HelpClick();
+    // Runs the port-setting dialog (TMainFormPort.cpp).
+    void mi_PortClick();
     void mi_LangItemClick(QAction* item);
 
 protected:

@@ -4,6 +4,7 @@
 #include "shell/TPortSettingForm.h"
 
 #include "platform/Clock.h"
+#include "platform/ProgramFile.h"
 #include "printer/ConversionError.h"
 #include "printer/SelectedAdapter.h"
 #include "printer/TGlobalData.h"
@@ -12,6 +13,7 @@
 #include "tests/shell/ShellTestApp.h"
 #include "tests/support/FakePort.h"
 #include "tests/support/SysfsFixture.h"
+#include "tests/support/TempDir.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTimer>
 
 #include <cstdlib>
 #include <map>
@@ -283,4 +286,37 @@ TEST_F(PortDialog, ComSearchListsEveryPortAndTheNextUseKeepsThem) {
     d = Open();
     EXPECT_EQ(Items(d->Cbo_COM), (std::vector<std::string>{"COM1", "COM2"}));
     EXPECT_EQ(d->Cbo_COM->currentIndex(), -1);
+}
+
+TEST_F(PortDialog, PortMenuRunsTheDialogWithItsNetworkFieldsAndShowsTheChosenPrinter) {
+    testsupport::TempDir folder;
+    folder.Write("PortSetting.ini", "[Port Setting]\r\nNetwork IP=10.1.2.3\r\nNetwork Port=6000\r\n");
+    platform::SetProgramFilePath(folder.File("MorvinConfig"));
+    fx.AddUsbPrinter({0, "7a2c", "0001", "AAA", "Vorla One", "1-1"});
+    Play(port, {{"AAA", {"EEPROM[24]=104\r\n", "VR-310 G2.005\r\n"}}});
+
+    // Once the dialog is up, note its network fields and press OK.
+    std::string ip;
+    int netPort = 0;
+    QTimer okWhenShown;
+    QObject::connect(&okWhenShown, &QTimer::timeout, [&] {
+        auto* d = main->findChild<TPortSettingForm*>();
+        if (!d || !d->isVisible() || d->Initialising) return;
+        okWhenShown.stop();
+        ip = d->Ed_IP->text().toStdString();
+        netPort = d->SpinEd_NetPort->value();
+        d->Ed_IP->setText("10.9.9.9");
+        d->Btn_OK->click();
+    });
+    okWhenShown.start(5);
+    main->mi_Port->trigger();
+    platform::SetProgramFilePath("");
+
+    EXPECT_EQ(ip, "10.1.2.3");
+    EXPECT_EQ(netPort, 6000);
+    EXPECT_EQ(main->findChild<TPortSettingForm*>(), nullptr);
+    std::vector<std::string> panels;
+    for (int i = 0; i < 4; ++i) panels.push_back(main->MyStatusBar->PanelText(i));
+    EXPECT_EQ(panels, (std::vector<std::string>{"Connected", "    USB001", "    Vorla One#AAA", "    VR-310 G2.005"}));
+    EXPECT_NE(testsupport::TempDir::Read(folder.File("PortSetting.ini")).find("Network IP=10.9.9.9"), std::string::npos);
 }

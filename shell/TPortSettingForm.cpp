@@ -25,6 +25,7 @@
 #include <QTableWidget>
 
 #include <algorithm>
+#include <utility>
 
 VorlaPrinter TPortSettingForm::UnitPrinter;
 
@@ -62,6 +63,15 @@ public:
 private:
     TPortSettingForm& form_;
 };
+
+// A control with its component name at its place; text: its caption, when it takes one.
+template <class W, class... Text>
+W* Make(QWidget* parent, const char* name, const QRect& geometry, const Text&... text) {
+    W* w = new W(text..., parent);
+    w->setObjectName(name);
+    w->setGeometry(geometry);
+    return w;
+}
 
 // Controls switched off around a search, and on again however it ends.
 class ControlsOff {
@@ -114,15 +124,8 @@ void TPortSettingForm::BuildForm() {
     setFont(font);
     setFixedSize(764, 550);
 
-    auto named = [](QWidget* w, const char* name) {
-        w->setObjectName(name);
-        return w;
-    };
-
-    Grp_PrinterList = new QGroupBox(" Printer List ", this);
-    named(Grp_PrinterList, "Grp_PrinterList")->setGeometry(8, 4, 748, 250);
-    Grid_Printer = new QTableWidget(Grp_PrinterList);
-    named(Grid_Printer, "Grid_Printer")->setGeometry(8, 20, 732, 222);
+    Grp_PrinterList = Make<QGroupBox>(this, "Grp_PrinterList", {8, 4, 748, 250}, " Printer List ");
+    Grid_Printer = Make<QTableWidget>(Grp_PrinterList, "Grid_Printer", {8, 20, 732, 222});
     Grid_Printer->horizontalHeader()->hide();
     Grid_Printer->verticalHeader()->hide();
     Grid_Printer->verticalHeader()->setDefaultSectionSize(24);
@@ -131,64 +134,45 @@ void TPortSettingForm::BuildForm() {
     Grid_Printer->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Grid_Printer->setItemDelegate(new TGridDelegate(*this, Grid_Printer));
 
-    Grp_Communication = new QGroupBox(" Communication ", this);
-    named(Grp_Communication, "Grp_Communication")->setGeometry(8, 258, 748, 216);
+    Grp_Communication = Make<QGroupBox>(this, "Grp_Communication", {8, 258, 748, 216}, " Communication ");
     QWidget* g = Grp_Communication;
-    RBtn_USB = new QRadioButton("USB", g);
-    named(RBtn_USB, "RBtn_USB")->setGeometry(16, 22, 90, 24);
-    Cbo_USB = new QComboBox(g);
-    named(Cbo_USB, "Cbo_USB")->setGeometry(110, 22, 420, 26);
-    RBtn_COM = new QRadioButton("COM", g);
-    named(RBtn_COM, "RBtn_COM")->setGeometry(16, 54, 90, 24);
-    Cbo_COM = new QComboBox(g);
-    named(Cbo_COM, "Cbo_COM")->setGeometry(110, 54, 150, 26);
+    RBtn_USB = Make<QRadioButton>(g, "RBtn_USB", {16, 22, 90, 24}, "USB");
+    Cbo_USB = Make<QComboBox>(g, "Cbo_USB", {110, 22, 420, 26});
+    RBtn_COM = Make<QRadioButton>(g, "RBtn_COM", {16, 54, 90, 24}, "COM");
+    Cbo_COM = Make<QComboBox>(g, "Cbo_COM", {110, 54, 150, 26});
     Cbo_COM->addItems({"COM1", "COM2", "COM3", "COM4"});
     Cbo_COM->setCurrentIndex(-1);
-    Lbl_Baud = new QLabel("Baud Rate", g);
-    named(Lbl_Baud, "Lbl_Baud")->setGeometry(280, 56, 90, 22);
-    Cbo_BaudRate = new QComboBox(g);
-    named(Cbo_BaudRate, "Cbo_BaudRate")->setGeometry(370, 54, 110, 26);
+    Lbl_Baud = Make<QLabel>(g, "Lbl_Baud", {280, 56, 90, 22}, "Baud Rate");
+    Cbo_BaudRate = Make<QComboBox>(g, "Cbo_BaudRate", {370, 54, 110, 26});
     Cbo_BaudRate->addItems({"4800", "9600", "19200", "38400", "57600", "115200"});
-    Chk_AutoBaudRate = new QCheckBox("Automatic switching baudrate when searching for printers", g);
-    named(Chk_AutoBaudRate, "Chk_AutoBaudRate")->setGeometry(110, 84, 520, 24);
-    RBtn_LPT = new QRadioButton("LPT", g);
-    named(RBtn_LPT, "RBtn_LPT")->setGeometry(16, 114, 90, 24);
-    Cbo_LPT = new QComboBox(g);
-    named(Cbo_LPT, "Cbo_LPT")->setGeometry(110, 114, 150, 26);
+    Chk_AutoBaudRate = Make<QCheckBox>(g, "Chk_AutoBaudRate", {110, 84, 520, 24},
+                                       "Automatic switching baudrate when searching for printers");
+    RBtn_LPT = Make<QRadioButton>(g, "RBtn_LPT", {16, 114, 90, 24}, "LPT");
+    Cbo_LPT = Make<QComboBox>(g, "Cbo_LPT", {110, 114, 150, 26});
     Cbo_LPT->addItems({"LPT1", "LPT2"});
-    RBtn_Driver = new QRadioButton("Driver", g);
-    named(RBtn_Driver, "RBtn_Driver")->setGeometry(16, 146, 90, 24);
-    Cbo_Driver = new QComboBox(g);
-    named(Cbo_Driver, "Cbo_Driver")->setGeometry(110, 146, 420, 26);
-    RBtn_NET = new QRadioButton("Network", g);
-    named(RBtn_NET, "RBtn_NET")->setGeometry(16, 178, 90, 24);
-    Ed_IP = new QLineEdit("192.168.102.101", g);
-    named(Ed_IP, "Ed_IP")->setGeometry(110, 178, 180, 26);
-    Lbl_NetPort = new QLabel("Port", g);
-    named(Lbl_NetPort, "Lbl_NetPort")->setGeometry(310, 180, 50, 22);
-    SpinEd_NetPort = new TCSpinEdit(g);
-    named(SpinEd_NetPort, "SpinEd_NetPort")->setGeometry(370, 178, 110, 26);
+    RBtn_Driver = Make<QRadioButton>(g, "RBtn_Driver", {16, 146, 90, 24}, "Driver");
+    Cbo_Driver = Make<QComboBox>(g, "Cbo_Driver", {110, 146, 420, 26});
+    RBtn_NET = Make<QRadioButton>(g, "RBtn_NET", {16, 178, 90, 24}, "Network");
+    Ed_IP = Make<QLineEdit>(g, "Ed_IP", {110, 178, 180, 26}, "192.168.102.101");
+    Lbl_NetPort = Make<QLabel>(g, "Lbl_NetPort", {310, 180, 50, 22}, "Port");
+    SpinEd_NetPort = Make<TCSpinEdit>(g, "SpinEd_NetPort", {370, 178, 110, 26});
     SpinEd_NetPort->setRange(0, 65535);
     SpinEd_NetPort->setValue(9100);
     SpinEd_NetPort->Tag = 9100;
     RBtn_USB->setChecked(true);
 
-    Cbo_SearchInterface = new QComboBox(this);
-    named(Cbo_SearchInterface, "Cbo_SearchInterface")->setGeometry(8, 484, 110, 28);
+    Cbo_SearchInterface = Make<QComboBox>(this, "Cbo_SearchInterface", {8, 484, 110, 28});
     Cbo_SearchInterface->setEditable(true);
     Cbo_SearchInterface->addItems({"USB", "COM", "Network", "All"});
-    Btn_Search = new QPushButton("Search", this);
-    named(Btn_Search, "Btn_Search")->setGeometry(126, 484, 110, 28);
-    CbbNetAdapter = new QComboBox(this);
-    named(CbbNetAdapter, "CbbNetAdapter")->setGeometry(250, 484, 200, 28);
+    Btn_Search = Make<QPushButton>(this, "Btn_Search", {126, 484, 110, 28}, "Search");
+    CbbNetAdapter = Make<QComboBox>(this, "CbbNetAdapter", {250, 484, 200, 28});
     CbbNetAdapter->setEditable(true);
     CbbNetAdapter->setEditText("Default Adapter");
-    Btn_OK = new QPushButton("OK", this);
-    named(Btn_OK, "Btn_OK")->setGeometry(560, 484, 90, 28);
-    Btn_Cancel = new QPushButton("Cancel", this);
-    named(Btn_Cancel, "Btn_Cancel")->setGeometry(662, 484, 90, 28);
+    Btn_OK = Make<QPushButton>(this, "Btn_OK", {560, 484, 90, 28}, "OK");
+    Btn_Cancel = Make<QPushButton>(this, "Btn_Cancel", {662, 484, 90, 28}, "Cancel");
     MyStatusBar = new TStatusPanels({200, 50}, this);
-    named(MyStatusBar, "MyStatusBar")->setGeometry(0, 520, 764, 30);
+    MyStatusBar->setObjectName("MyStatusBar");
+    MyStatusBar->setGeometry(0, 520, 764, 30);
     MyStatusBar->setSizeGripEnabled(false);
 
     connect(Btn_Search, &QPushButton::clicked, this, &TPortSettingForm::Btn_SearchClick);
@@ -284,8 +268,26 @@ void TPortSettingForm::FillComList() {
 
 void TPortSettingForm::Search(int interfaceChoice) {
     TExchangeScope busy;
+    struct Searching {
+        TPortSettingForm& form;
+        explicit Searching(TPortSettingForm& f) : form(f) { form.searching_ = true; }
+        ~Searching() {
+            form.searching_ = false;
+            if (std::exchange(form.closePending_, false)) form.QDialog::reject();
+        }
+    } searching(*this);
     Searcher.Search(interfaceChoice);
     ApplyGridSelection();
+}
+
+// The dialog's printer and its open port belong to a running search, which would go on behind
+// a closed dialog (and the window it blocked) until it ends.
+void TPortSettingForm::reject() {
+    if (searching_) {
+        closePending_ = true;
+        return;
+    }
+    QDialog::reject();
 }
 
 void TPortSettingForm::FillGrid(const std::vector<std::string>& rows) {

@@ -106,6 +106,9 @@ public slots:
     void SpinEd_NetPortChange();
     void CbbNetAdapterChange();
 
+    // Cancel and the close box: while a search runs the dialog closes once it is over.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -125,4 +128,6 @@ private:
     void BuildForm();
 
     bool shown_ = false;
+    bool searching_ = false;
+    bool closePending_ = false;
 };

@@ -288,6 +288,22 @@ TEST_F(PortDialog, ComSearchListsEveryPortAndTheNextUseKeepsThem) {
     EXPECT_EQ(d->Cbo_COM->currentIndex(), -1);
 }
 
+TEST_F(PortDialog, ClosingDuringASearchWaitsForItsEnd) {
+    TwoUsbPrinters();
+    TPortSettingForm* d = Open();
+    bool shownWhileSearching = true;
+    port.OnWrite([&](FakePort& p, const std::string&) {
+        d->close();
+        shownWhileSearching = shownWhileSearching && d->isVisible() && p.OpenCount() == 1;
+    });
+    d->Btn_Search->click();
+    EXPECT_TRUE(shownWhileSearching);
+    EXPECT_EQ(d->Grid_Printer->rowCount(), 3);   // the search went on to its end
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(d->result(), QDialog::Rejected);
+    EXPECT_TRUE(d->Btn_OK->isEnabled());
+}
+
 TEST_F(PortDialog, PortMenuRunsTheDialogWithItsNetworkFieldsAndShowsTheChosenPrinter) {
     testsupport::TempDir folder;
     folder.Write("PortSetting.ini", "[Port Setting]\r\nNetwork IP=10.1.2.3\r\nNetwork Port=6000\r\n");

@@ -4,9 +4,11 @@
 #include "FakePortPage.h"
 
 #include <QAction>
+#include <QInputDevice>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -15,7 +17,12 @@ namespace {
 
 using Writes = std::vector<std::string>;
 
-class ConfigControls : public FakePortPage {};
+class ConfigControls : public FakePortPage {
+protected:
+    // A key press makes the application create its default keyboard, which must go while the
+    // application's device list still exists (the list ends before the application at exit).
+    void TearDown() override { delete QInputDevice::primaryKeyboard(); }
+};
 
 TEST_F(ConfigControls, SensingMenuSendsOneLineAndSaysNothing) {
     const struct {
@@ -39,6 +46,14 @@ TEST_F(ConfigControls, SensingMenuSendsOneLineAndSaysNothing) {
     EXPECT_TRUE(boxes.boxes.empty());
     EXPECT_EQ(FromQ(frame->MItm_SensingAll->text()),
               "when the printer is turned on or when the printer cover is closed");
+}
+
+TEST_F(ConfigControls, SensingButtonOpensTheMenuWithoutSending) {
+    frame->show();
+    frame->Btn_AutoSensing->click();
+    EXPECT_TRUE(frame->Menu_sensing->isVisible());
+    frame->Menu_sensing->hide();
+    EXPECT_TRUE(port.Writes().empty());
 }
 
 TEST_F(ConfigControls, SensingWithoutAPrinterSendsNothing) {
@@ -101,15 +116,16 @@ TEST_F(ConfigControls, SecurityHandlerRunsOnTheUsersChoiceOnly) {
     EXPECT_TRUE(frame->Ed_WepKey_2->isEnabled());
 }
 
+void SendKey(QObject* target, QEvent::Type type, int key, const QString& text) {
+    QKeyEvent event(type, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(target, &event);
+}
+
 // Types text into a spin edit's field and presses and releases Enter on the spin edit.
 void TypeAndEnter(QSpinBox* spin, const std::string& text, bool press = true) {
     if (auto* edit = spin->findChild<QLineEdit*>()) edit->setText(ToQ(text));
-    if (press) {
-        QKeyEvent down(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
-        QCoreApplication::sendEvent(spin, &down);
-    }
-    QKeyEvent up(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, "\r");
-    QCoreApplication::sendEvent(spin, &up);
+    if (press) SendKey(spin, QEvent::KeyPress, Qt::Key_Return, "\r");
+    SendKey(spin, QEvent::KeyRelease, Qt::Key_Return, "\r");
 }
 
 TEST_F(ConfigControls, EnterCommitsTheTypedNumberClamped) {
@@ -152,8 +168,7 @@ TEST_F(ConfigControls, EnterReleaseUsesTheTextOfTheLastPressThere) {
     EXPECT_EQ(frame->SpinEd_StopPos->value(), 9);
 
     // Other keys store nothing.
-    QKeyEvent digit(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, "5");
-    QCoreApplication::sendEvent(frame->SpinEd_StopPos, &digit);
+    SendKey(frame->SpinEd_StopPos, QEvent::KeyPress, Qt::Key_5, "5");
     EXPECT_EQ(frame->TypedStopPosText, "9");
 }
 

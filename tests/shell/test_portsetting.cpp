@@ -25,6 +25,7 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -85,6 +86,19 @@ protected:
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->show();
         return dialog;
+    }
+
+    // Chooses Port in the main menu; `use` gets the dialog once it is up and must close it.
+    void RunPortMenu(const std::function<void(TPortSettingForm&)>& use) {
+        QTimer whenShown;
+        QObject::connect(&whenShown, &QTimer::timeout, [&] {
+            auto* d = main->findChild<TPortSettingForm*>();
+            if (!d || !d->isVisible() || d->Initialising) return;
+            whenShown.stop();
+            use(*d);
+        });
+        whenShown.start(5);
+        main->mi_Port->trigger();
     }
 
     void TwoUsbPrinters() {
@@ -314,18 +328,12 @@ TEST_F(PortDialog, PortMenuRunsTheDialogWithItsNetworkFieldsAndShowsTheChosenPri
     // Once the dialog is up, note its network fields and press OK.
     std::string ip;
     int netPort = 0;
-    QTimer okWhenShown;
-    QObject::connect(&okWhenShown, &QTimer::timeout, [&] {
-        auto* d = main->findChild<TPortSettingForm*>();
-        if (!d || !d->isVisible() || d->Initialising) return;
-        okWhenShown.stop();
-        ip = d->Ed_IP->text().toStdString();
-        netPort = d->SpinEd_NetPort->value();
-        d->Ed_IP->setText("10.9.9.9");
-        d->Btn_OK->click();
+    RunPortMenu([&](TPortSettingForm& d) {
+        ip = d.Ed_IP->text().toStdString();
+        netPort = d.SpinEd_NetPort->value();
+        d.Ed_IP->setText("10.9.9.9");
+        d.Btn_OK->click();
     });
-    okWhenShown.start(5);
-    main->mi_Port->trigger();
     platform::SetProgramFilePath("");
 
     EXPECT_EQ(ip, "10.1.2.3");
@@ -335,4 +343,27 @@ TEST_F(PortDialog, PortMenuRunsTheDialogWithItsNetworkFieldsAndShowsTheChosenPri
     for (int i = 0; i < 4; ++i) panels.push_back(main->MyStatusBar->PanelText(i));
     EXPECT_EQ(panels, (std::vector<std::string>{"Connected", "    USB001", "    Vorla One#AAA", "    VR-310 G2.005"}));
     EXPECT_NE(testsupport::TempDir::Read(folder.File("PortSetting.ini")).find("Network IP=10.9.9.9"), std::string::npos);
+}
+
+TEST_F(PortDialog, PortMenuGivesTheDialogTheCheckedLanguagesTexts) {
+    testsupport::TempDir folder;
+    folder.Write("German.lng",
+                 "[Main]\r\nName=Deutsch\r\n[Common]\r\nPortSetting=Anschluss\r\nOK=Gut\r\nCancel=Abbruch\r\n"
+                 "PrinterList=Druckerliste\r\nCommunication=Verbindung\r\nSearchPrinter=Suchen\r\n"
+                 "AutoBaudRate=Automatisch\r\nCustomize=Anpassen\r\n");
+    platform::SetProgramFilePath(folder.File("MorvinConfig"));
+    main = std::make_unique<TMainForm>(TTool::Config);
+
+    std::vector<std::string> texts;
+    RunPortMenu([&](TPortSettingForm& d) {
+        texts = {d.windowTitle().toStdString(), d.Btn_OK->text().toStdString(), d.Btn_Cancel->text().toStdString(),
+                 d.Btn_Search->text().toStdString(), d.Grp_PrinterList->title().toStdString(),
+                 d.Grp_Communication->title().toStdString(), d.Chk_AutoBaudRate->text().toStdString(),
+                 d.RBtn_NET->text().toStdString()};
+        d.Btn_Cancel->click();
+    });
+    platform::SetProgramFilePath("");
+    EXPECT_EQ(texts, (std::vector<std::string>{"Anschluss", "Gut", "Abbruch", "Suchen", "Druckerliste", "Verbindung",
+                                               "Automatisch", "Network"}));
+    EXPECT_EQ(main->MyStatusBar->PanelText(0), "Disconnected");   // Cancel: nothing shown
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The configuration page: reads the printer's settings into its controls ("Get") and writes
 // the ticked ones back in one block framed by the emulation commands ("Set"). The interface
-// tab and the sensing menu hold their controls here; their exchanges live with them.
+// tab reads and writes the settings of the interface whose sub-page shows
+// (TXeConfigFrameIO.cpp); the small control rules and the sensing menu are in
+// TXeConfigFrameControls.cpp.
 #include <QFrame>
 
 #include <string>

@@ -1,0 +1,192 @@
+#include "pages/update/ctrl/ThreadUpdateFW.h"
+
+#include "platform/Clock.h"
+#include "printer/TCom.h"
+
+#include <string>
+
+namespace {
+const char* const kUpdateMainFwCommand = "\r\n~~INTERNALCOMMANDU,UPDATAALLMAINFW\r\n";
+constexpr int64_t kFwBlock = 512;
+constexpr int64_t kFileBlock = 1024;
+constexpr int kFilePauseMs = 10;
+const TMemoryStream kNoBytes;
+
+// Thrown by a send the printer did not take; ends Execute.
+struct TransferAbort {};
+}  // namespace
+
+// ---- shared part ----
+
+ThreadUpdateWorker::ThreadUpdateWorker(const TMemoryStream* const* stream, const strConnPara& connection,
+                                       int32_t listIndex)
+    : ListIndex(listIndex), Connection(connection), Stream(stream ? *stream : nullptr) {}
+
+ThreadUpdateWorker::~ThreadUpdateWorker() { StopAndWait(); }
+
+void ThreadUpdateWorker::Start() {
+    thread_ = std::thread([this] {
+        try {
+            Execute();
+        } catch (const TransferAbort&) {
+            Done = true;
+        } catch (...) {
+            // Nothing may leave the thread; the printer's status shows it did not finish.
+            Done = true;
+        }
+    });
+}
+
+void ThreadUpdateWorker::StopAndWait() {
+    Terminate();
+    if (thread_.joinable()) thread_.join();
+}
+
+int32_t ThreadUpdateWorker::Percent() const {
+    const int64_t total = Total;
+    if (total == 0) return 0;
+    return static_cast<int32_t>(Count * 100 / total);
+}
+
+const TMemoryStream& ThreadUpdateWorker::Bytes() const { return Stream ? *Stream : kNoBytes; }
+
+int ThreadUpdateWorker::OpenPortOn(VorlaPrinter& printer) const {
+    printer.RecordAsCurrent = false;
+    const std::string kind = ToUpperText(Connection.Interface);
+    if (kind == "USB") return printer.OpenUsbPort(Connection.UsbPath);
+    if (kind == "COM") {
+        int result = printer.OpenPortByName(Connection.ComName);
+        printer.SetBaudRate(Connection.BaudRate);
+        return result;
+    }
+    if (kind == "LPT") return printer.OpenPortByNumber(static_cast<int8_t>(Connection.LptSelector));
+    if (kind == "DRIVER") return printer.OpenPortByName(Connection.DriverName);
+    if (kind == "NET") return printer.OpenNetworkPort(Connection.IpAddress, Connection.NetPort);
+    return printer.ReopenLastPort();
+}
+
+bool ThreadUpdateWorker::StopRequested(VorlaPrinter& printer) {
+    if (!Terminated()) return false;
+    printer.ClosePort();
+    Done = true;
+    return true;
+}
+
+void ThreadUpdateWorker::SendCommandOn(VorlaPrinter& printer, const std::string& command) {
+    if (printer.SendCommand(command) != 0) return;
+    printer.ClosePort();
+    throw TransferAbort{};
+}
+
+void ThreadUpdateWorker::SendDataOn(VorlaPrinter& printer, const char* bytes, int length) {
+    if (length <= 0 || printer.SendData(bytes, length) != 0) return;
+    printer.ClosePort();
+    throw TransferAbort{};
+}
+
+void ThreadUpdateWorker::SendByteOn(VorlaPrinter& printer, uint8_t byte) {
+    if (printer.SendByte(byte) != 0) return;
+    printer.ClosePort();
+    throw TransferAbort{};
+}
+
+// ---- printer firmware ----
+
+ThreadUpdateFW::ThreadUpdateFW(const TMemoryStream* const* stream, const strConnPara& connection,
+                               int32_t listIndex)
+    : ThreadUpdateWorker(stream, connection, listIndex) {
+    Start();
+}
+
+ThreadUpdateFW::~ThreadUpdateFW() { StopAndWait(); }
+
+int ThreadUpdateFW::OpenPort() { return OpenPortOn(Printer); }
+
+uint16_t ThreadUpdateFW::UpdateCrc(uint16_t crc, uint8_t byte) {
+    crc ^= byte;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : crc >> 1;
+    return crc;
+}
+
+void ThreadUpdateFW::Execute() {
+    Done = false;
+    OpenPort();
+    const TMemoryStream& image = Bytes();
+    const int64_t size = static_cast<int64_t>(image.size());
+
+    SendCommandOn(Printer, kUpdateMainFwCommand);
+    for (int i = 0; i < 20; ++i) SendByteOn(Printer, 0x0D);
+    const std::string header = "~O\r\nVORLA_FW_MARK_STRING,\r\nD0," + std::to_string(size) + "\r\n";
+    for (char c : header) SendDataOn(Printer, &c, 1);
+    for (int i = 0; i < 2; ++i) SendDataOn(Printer, "\r", 1);
+
+    uint16_t crc = 0xFFFF;
+    Count = 0;
+    Total = size;
+    const int64_t full = size - size % kFwBlock;
+    char block[kFwBlock];
+    while (Count < Total) {
+        if (Terminated()) break;
+        const int64_t at = Count;
+        if (at >= full) {
+            const char b = image[static_cast<size_t>(at)];
+            crc = UpdateCrc(crc, static_cast<uint8_t>(b));
+            SendDataOn(Printer, &b, 1);
+            Count = at + 1;
+            continue;
+        }
+        for (int64_t i = 0; i < kFwBlock; ++i) {
+            block[i] = image[static_cast<size_t>(at + i)];
+            crc = UpdateCrc(crc, static_cast<uint8_t>(block[i]));
+        }
+        Count = at + kFwBlock;
+        if (at == 0) {
+            for (int64_t i = 0; i < kFwBlock; ++i) SendDataOn(Printer, &block[i], 1);
+        } else {
+            SendDataOn(Printer, block, static_cast<int>(kFwBlock));
+        }
+    }
+    if (StopRequested(Printer)) return;
+
+    SendByteOn(Printer, static_cast<uint8_t>(crc & 0xFF));
+    SendByteOn(Printer, static_cast<uint8_t>(crc >> 8));
+    for (int i = 0; i < 128; ++i) SendByteOn(Printer, static_cast<uint8_t>(i));
+    Printer.ClosePort();
+    Count = Total.load();
+    Done = true;
+}
+
+// ---- setting and command files ----
+
+ThreadUpdateFile::ThreadUpdateFile(const TMemoryStream* const* stream, const strConnPara& connection,
+                                   int32_t listIndex)
+    : ThreadUpdateWorker(stream, connection, listIndex) {
+    Start();
+}
+
+ThreadUpdateFile::~ThreadUpdateFile() { StopAndWait(); }
+
+void ThreadUpdateFile::Execute() {
+    Done = false;
+    VorlaPrinter printer;
+    OpenPortOn(printer);
+    const TMemoryStream& file = Bytes();
+    const int64_t size = static_cast<int64_t>(file.size());
+    const int64_t full = size - size % kFileBlock;
+    Count = 0;
+    Total = size;
+    while (Count < Total) {
+        platform::SleepMs(kFilePauseMs);
+        if (Terminated()) break;
+        const int64_t at = Count;
+        if (at >= full) {
+            SendByteOn(printer, static_cast<uint8_t>(file[static_cast<size_t>(at)]));
+            Count = at + 1;
+        } else {
+            Count = at + kFileBlock;
+            SendDataOn(printer, file.data() + at, static_cast<int>(kFileBlock));
+        }
+    }
+    printer.ClosePort();
+    Done = true;
+}

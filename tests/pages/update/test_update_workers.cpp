@@ -1,0 +1,271 @@
+// The transfer workers against the scripted port: the exact writes each one makes, progress,
+// stop requests and a printer that vanishes mid-transfer.
+#include "UpdateTestClock.h"
+#include "WorkerBytes.h"
+
+#include "pages/update/ctrl/ThreadUpdateFW.h"
+#include "pages/update/ctrl/ThreadUpdateLcd.h"
+#include "tests/support/FakePort.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+using namespace updatetest;
+using testsupport::FakePort;
+
+namespace {
+
+strConnPara ComPrinter() { return strConnPara("COM", "COM3", 9600); }
+
+// Waits (real time, bounded) until the worker has set its done flag.
+bool WaitDone(const ThreadUpdateWorker& w) {
+    for (int i = 0; i < 20000 && !w.Done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return w.Done;
+}
+
+// Hands a worker to write hooks that run on the worker's own thread, possibly before the
+// constructor has returned to the test.
+class WorkerRef {
+public:
+    void Set(ThreadUpdateWorker* w) { worker_ = w; }
+    ThreadUpdateWorker& Get() {
+        while (!worker_) std::this_thread::yield();
+        return *worker_;
+    }
+private:
+    std::atomic<ThreadUpdateWorker*> worker_{nullptr};
+};
+
+class WorkerTest : public ::testing::Test {
+protected:
+    UseUpdateTestClock clock;
+    FakePort port;
+    TMemoryStream file;
+    const TMemoryStream* stream = &file;
+};
+
+}  // namespace
+
+TEST(UpdateCrc, MatchesCrc16Modbus) {
+    const struct { std::string bytes; uint16_t crc; } cases[] = {
+        {"", 0xFFFF}, {"123456789", 0x4B37}, {std::string(1, '\0'), 0x40BF}, {"\x01\x02", 0xE181}};
+    for (const auto& c : cases) {
+        uint16_t crc = 0xFFFF;
+        for (char b : c.bytes) crc = ThreadUpdateFW::UpdateCrc(crc, static_cast<uint8_t>(b));
+        EXPECT_EQ(crc, c.crc) << c.bytes.size() << " bytes";
+        EXPECT_EQ(ThreadUpdateLcdFW::UpdateCrc(0xFFFF, 0x31), ThreadUpdateFW::UpdateCrc(0xFFFF, 0x31));
+    }
+}
+
+TEST_F(WorkerTest, FirmwareWritesBlocksHeaderCrcAndTrailer) {
+    const struct { size_t size; } sizes[] = {{1000}, {1536}, {100}, {0}, {512}};
+    for (const auto& s : sizes) {
+        port.Clear();
+        file = Pattern(s.size);
+        uint16_t crc = 0xFFFF;
+        for (char b : file) crc = ThreadUpdateFW::UpdateCrc(crc, static_cast<uint8_t>(b));
+        const std::string crc2{static_cast<char>(crc & 0xFF), static_cast<char>(crc >> 8)};
+        {
+            ThreadUpdateFW worker(&stream, ComPrinter(), 3);
+            ASSERT_TRUE(WaitDone(worker));
+            EXPECT_EQ(worker.Percent(), s.size ? 100 : 0);
+            EXPECT_EQ(worker.ListIndex, 3);
+        }
+        EXPECT_EQ(port.Writes(), FirmwareWrites(file, crc2)) << s.size << " bytes";
+        EXPECT_EQ(port.OpenCount(), 0);
+    }
+}
+
+TEST_F(WorkerTest, FirmwareCrcOfCheckStringGoesOutLowByteFirst) {
+    file = "123456789";
+    ThreadUpdateFW worker(&stream, ComPrinter(), 0);
+    ASSERT_TRUE(WaitDone(worker));
+    const auto writes = port.Writes();
+    ASSERT_GE(writes.size(), 130u);
+    EXPECT_EQ(writes[writes.size() - 130], "\x37");
+    EXPECT_EQ(writes[writes.size() - 129], "\x4B");
+}
+
+TEST_F(WorkerTest, FirmwareShows51PercentAfterTheFirstBlockOf1000) {
+    file = Pattern(1000);
+    WorkerRef ref;
+    std::mutex m;
+    std::vector<int> seen;
+    size_t writes = 0;
+    port.OnWrite([&](FakePort&, const std::string&) {
+        std::lock_guard<std::mutex> lock(m);
+        // Header part: 1 command + 20 + 40 header characters + 2; the first tail byte follows
+        // the 512 single bytes of the first block.
+        if (++writes == 1 + 20 + 40 + 2 + 512 + 1) seen.push_back(ref.Get().Percent());
+    });
+    ThreadUpdateFW worker(&stream, ComPrinter(), 0);
+    ref.Set(&worker);
+    ASSERT_TRUE(WaitDone(worker));
+    EXPECT_EQ(seen, std::vector<int>{51});
+}
+
+TEST_F(WorkerTest, FirmwareStopDuringImageSendsNoCrcNorTrailer) {
+    file = Pattern(4096);
+    WorkerRef ref;
+    port.OnWrite([&](FakePort&, const std::string& w) {
+        if (w.size() == 512) ref.Get().Terminate();   // the second block
+    });
+    ThreadUpdateFW worker(&stream, ComPrinter(), 0);
+    ref.Set(&worker);
+    ASSERT_TRUE(WaitDone(worker));
+    EXPECT_LT(worker.Percent(), 100);
+    const std::string written = port.Written();
+    EXPECT_EQ(written.substr(written.size() - 512), file.substr(512, 512));
+    EXPECT_EQ(port.OpenCount(), 0);
+}
+
+TEST_F(WorkerTest, VanishedPrinterEndsTheTransferBelowFullProgress) {
+    file = Pattern(8192);
+    port.VanishAfter(3000);
+    ThreadUpdateFW worker(&stream, ComPrinter(), 0);
+    ASSERT_TRUE(WaitDone(worker));
+    EXPECT_LT(worker.Percent(), 100);
+    EXPECT_EQ(port.Written().find(Trailer128()), std::string::npos);
+    EXPECT_EQ(port.OpenCount(), 0);
+}
+
+TEST_F(WorkerTest, FileGoesOutIn1024ByteWritesThenByteByByte) {
+    const struct { size_t size; size_t wholeBlocks; } cases[] = {{2049, 2}, {1024, 1}, {5, 0}, {0, 0}};
+    for (const auto& c : cases) {
+        port.Clear();
+        file = Pattern(c.size);
+        {
+            ThreadUpdateFile worker(&stream, ComPrinter(), 0);
+            ASSERT_TRUE(WaitDone(worker));
+            EXPECT_EQ(worker.Percent(), c.size ? 100 : 0);
+        }
+        Writes expected;
+        for (size_t b = 0; b < c.wholeBlocks; ++b) expected.push_back(file.substr(b * 1024, 1024));
+        Singles(expected, file.substr(c.wholeBlocks * 1024));
+        EXPECT_EQ(port.Writes(), expected) << c.size << " bytes";
+        EXPECT_EQ(port.Opens().size(), 1u);
+        EXPECT_EQ(port.OpenCount(), 0);
+    }
+}
+
+TEST_F(WorkerTest, FileWorkerOpensEachInterfaceItsOwnWay) {
+    strConnPara com = ComPrinter();
+    com.BaudRate = 19200;
+    file = "x";
+    ThreadUpdateFile worker(&stream, com, 0);
+    ASSERT_TRUE(WaitDone(worker));
+    EXPECT_EQ(port.Opens().size(), 1u);
+    EXPECT_EQ(port.SerialLines().back(), 19200);
+    EXPECT_EQ(GetLastConnection().Kind, -1) << "a worker never records itself as the current printer";
+}
+
+TEST_F(WorkerTest, LcdFirmwareWritesAndMilestones) {
+    file = "LCD_" + Pattern(3000);
+    uint16_t crc = 0xFFFF;
+    for (char b : file) crc = ThreadUpdateFW::UpdateCrc(crc, static_cast<uint8_t>(b));
+    WorkerRef ref;
+    std::mutex m;
+    std::vector<int> milestones;
+    port.OnWrite([&](FakePort&, const std::string&) {
+        std::lock_guard<std::mutex> lock(m);
+        const int p = ref.Get().Percent();
+        if (milestones.empty() || milestones.back() != p) milestones.push_back(p);
+    });
+    ThreadUpdateLcdFW worker(&stream, ComPrinter(), 0);
+    ref.Set(&worker);
+    ASSERT_TRUE(WaitDone(worker));
+    milestones.push_back(worker.Percent());
+    EXPECT_EQ(milestones, (std::vector<int>{10, 20, 30, 35, 40, 45, 80, 90, 100}));
+    EXPECT_EQ(port.Writes(), LcdFirmwareWrites(file, {static_cast<char>(crc & 0xFF), static_cast<char>(crc >> 8)}));
+}
+
+TEST_F(WorkerTest, LcdFirmwareStoppedAfterTheSecondCommandEndsAt30) {
+    file = "LCD_" + Pattern(100);
+    WorkerRef ref;
+    port.OnWrite([&](FakePort&, const std::string& w) {
+        if (w == "~O\r\n\r\n") ref.Get().Terminate();
+    });
+    ThreadUpdateLcdFW worker(&stream, ComPrinter(), 0);
+    ref.Set(&worker);
+    ASSERT_TRUE(WaitDone(worker));
+    EXPECT_EQ(worker.Percent(), 30);
+    EXPECT_EQ(port.Writes(), (Writes{"~@MW\r\n\r\n", "~O\r\n\r\n"}));
+    EXPECT_EQ(port.OpenCount(), 0);
+}
+
+TEST_F(WorkerTest, LcdGraphicRecordsAsTheyGoOut) {
+    const std::string big(5000, 'b');
+    const struct {
+        const char* name;
+        std::string file;
+        std::vector<std::string> records;
+        int percentDone;
+    } cases[] = {
+        {"three records", LcdRecord('1', "aa") + LcdRecord('2', "bbb") + LcdRecord('3', "c"),
+         {LcdRecord('1', "aa"), LcdRecord('2', "bbb"), LcdRecord('3', "c")}, 100},
+        {"long body in 2048-byte writes", LcdRecord('1', big), {LcdRecord('1', big)}, 100},
+        {"empty body at the end", LcdRecord('1', "x") + LcdRecord('2', ""), {LcdRecord('1', "x"), LcdRecord('2', "")}, 100},
+        {"bytes before the first record skipped", "junk" + LcdRecord('1', "zz"), {LcdRecord('1', "zz")}, 100},
+        {"head cut by the end of the file", LcdRecord('1', "q") + "~LOA12", {LcdRecord('1', "q"), "~LOA12"}, 100},
+        {"no record at all", "plain text", {}, 0},
+    };
+    for (const auto& c : cases) {
+        port.Clear();
+        file = c.file;
+        StartSignalList signals{std::make_shared<StartSignal>()};
+        {
+            ThreadUpdateLcdGraphic worker(signals, &stream, ComPrinter(), 0);
+            ASSERT_TRUE(WaitDone(worker)) << c.name;
+            EXPECT_EQ(worker.Percent(), c.percentDone) << c.name;
+        }
+        EXPECT_EQ(port.Writes(), LcdGraphicWrites(c.records)) << c.name;
+        EXPECT_EQ(signals[0]->IsSet(), c.file.rfind("~LOA", 0) == 0) << c.name;
+    }
+}
+
+TEST_F(WorkerTest, LcdGraphicProgressCountsRecords) {
+    file = LcdRecord('1', "a") + LcdRecord('2', "b") + LcdRecord('3', "c");
+    WorkerRef ref;
+    std::mutex m;
+    std::vector<int> atRecordEnd;
+    port.OnWrite([&](FakePort&, const std::string& w) {
+        std::lock_guard<std::mutex> lock(m);
+        if (w == "\r\r\r\r") atRecordEnd.push_back(ref.Get().Percent());
+    });
+    StartSignalList signals{std::make_shared<StartSignal>()};
+    ThreadUpdateLcdGraphic worker(signals, &stream, ComPrinter(), 0);
+    ref.Set(&worker);
+    ASSERT_TRUE(WaitDone(worker));
+    EXPECT_EQ(atRecordEnd, (std::vector<int>{0, 33, 66}));
+    EXPECT_EQ(worker.Percent(), 100);
+}
+
+TEST_F(WorkerTest, LcdGraphicBarrierWaitsForEarlierWorkersAtMostTenSeconds) {
+    // Time between the first head and its body: the barrier, then 3 s and 1 s of pauses.
+    const struct { bool earlierSet; int64_t minMs; int64_t maxMs; } cases[] = {
+        {true, 4000, 4100}, {false, 14000, 14200}};
+    for (const auto& c : cases) {
+        port.Clear();
+        file = LcdRecord('1', "body");
+        std::mutex m;
+        std::vector<int64_t> times;
+        port.OnWrite([&](FakePort&, const std::string& w) {
+            std::lock_guard<std::mutex> lock(m);
+            if (w.size() == 23 || w == "body") times.push_back(platform::NowMs());
+        });
+        auto earlier = std::make_shared<StartSignal>();
+        if (c.earlierSet) earlier->Set();
+        StartSignalList signals{earlier, std::make_shared<StartSignal>()};
+        ThreadUpdateLcdGraphic worker(signals, &stream, ComPrinter(), 0);
+        ASSERT_TRUE(WaitDone(worker));
+        ASSERT_EQ(times.size(), 2u);
+        EXPECT_GE(times[1] - times[0], c.minMs);
+        EXPECT_LE(times[1] - times[0], c.maxMs);
+        EXPECT_TRUE(signals[1]->IsSet());
+    }
+}

@@ -1,11 +1,13 @@
 // Settings files of the main window: the record through the configuration page's controls
 // and a recipe file, refused recipes, and PortSetting.ini of the port dialog.
 #include "pages/config/TXeConfigFrame.h"
+#include "platform/Clock.h"
 #include "platform/ProgramFile.h"
 #include "printer/IniFile.h"
 #include "shell/FileDialogs.h"
 #include "shell/GuiText.h"
 #include "shell/TMainForm.h"
+#include "shell/TPortSettingForm.h"
 #include "tests/shell/ShellTestApp.h"
 #include "tests/support/SysfsFixture.h"
 #include "tests/support/TempDir.h"
@@ -14,8 +16,10 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTimer>
 
 #include <filesystem>
 #include <memory>
@@ -329,6 +333,32 @@ TEST_F(SettingsFiles, PortSettingSaveCreatesOrUpdatesTheFile) {
     form_->LoadPortSetting(&reloaded.dialog);
     EXPECT_EQ(reloaded.ip->text().toStdString(), "127.0.0.6");
     EXPECT_EQ(reloaded.port->value(), 9101);
+}
+
+TEST_F(SettingsFiles, PortMenuWithoutPortSettingShowsDesignValuesAndOkCreatesTheFile) {
+    platform::FakeClock clock;
+    platform::ScopedClock useClock{&clock};
+    const std::string path = dir_.File("PortSetting.ini");
+    for (bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        std::string ip;
+        int netPort = 0;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* d = form_->findChild<TPortSettingForm*>();
+            if (!d || !d->isVisible() || d->Initialising) return;
+            answer.stop();
+            ip = d->Ed_IP->text().toStdString();
+            netPort = d->SpinEd_NetPort->value();
+            (ok ? d->Btn_OK : d->Btn_Cancel)->click();
+        });
+        answer.start(5);
+        form_->mi_Port->trigger();
+        EXPECT_EQ(ip, "192.168.102.101");
+        EXPECT_EQ(netPort, 9100);
+        EXPECT_EQ(std::filesystem::exists(path), ok);
+    }
+    EXPECT_EQ(TempDir::Read(path), "[Port Setting]\r\nNetwork IP=192.168.102.101\r\nNetwork Port=9100\r\n");
 }
 
 TEST_F(SettingsFiles, FileMenuItemsRunTheHandlers) {

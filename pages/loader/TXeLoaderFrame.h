@@ -1,9 +1,176 @@
 #pragma once
-// The loader page: the printer's memory directory and the downloads of labels, graphics, fonts and files.
+// The loader page: the printer's memory directory, and the download list with its downloads
+// of labels, graphics, texts, databases, fonts and other files to the printer.
+#include "shell/LanguageTextHolder.h"
+
 #include <QFrame>
 
-class TXeLoaderFrame : public QFrame {
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QDialog;
+class QFileDialog;
+class QFontDialog;
+class QGroupBox;
+class QLabel;
+class QComboBox;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTableWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QWidget;
+class VorlaPrinter;
+
+class TXeLoaderFrame : public QFrame, public TLanguageTextHolder {
     Q_OBJECT
 public:
     explicit TXeLoaderFrame(QWidget* parent = nullptr);
+    ~TXeLoaderFrame() override;
+
+    // The unit's own printer object, shared by every instance of the page; every exchange
+    // reopens the current printer on it and closes the port afterwards.
+    static VorlaPrinter& UnitPrinter();
+
+    // The download list, shared by every instance of the page: one entry per index.
+    static std::vector<std::string> DownloadTypes;
+    static std::vector<std::string> DownloadNames;
+    static std::vector<std::string> DownloadFiles;
+    static std::vector<std::string> DownloadExtras;
+    static std::vector<int32_t> DownloadSizes;
+
+    // Page copies of the language texts: LoaderTexts[i] is slot 117 + i, CommonTexts[i] slot 1 + i.
+    std::vector<std::string> LoaderTexts;
+    std::vector<std::string> CommonTexts;
+    void SetLanguageText(const std::string& member, int entry, const std::string& text) override;
+    std::string LanguageText(const std::string& member, int entry) const override;
+
+    // --- Printer memory directory ---
+    void SetBusy(bool enable);
+    void RefreshPrinterDirectory();
+    static std::string FormatDirectoryLine(const std::string& line, const std::string& token);
+    void DeleteSelectedPrinterObjects();
+    // True while the page talks to the printer.
+    bool IsBusy() const { return busy_; }
+
+    // --- Download list ---
+    void InitDownloadGrid();
+    void FillDownloadGrid();
+    // Size of the file in bytes; throws the class library's file error when it cannot be read.
+    static int GetFileSizeBytes(const std::string& path);
+    static std::string ObjectNameFromFile(const std::string& path);
+    void AddDownloadEntry(const std::string& type, const std::string& name, const std::string& path,
+                          const std::string& extra, int32_t size);
+    void RemoveDownloadEntry(int index);
+    void ClearDownloadList();
+    std::string PickFontId(const std::string& prefix, int root);
+
+    // --- Downloads ---
+    // False when the printer could not be opened or stopped taking data.
+    bool SendFileToPrinter(const std::string& path);
+    // Converts a picture (.bmp, .jpg, .jpeg) to a 1-bit bitmap saved as "999.bmp" in the work
+    // folder; returns that file's path.
+    static std::string ConvertPictureToWorkBitmap(const std::string& picturePath);
+    // "Temp" in the program's folder, created when missing ("Cannot creat " + folder otherwise).
+    static std::string WorkFolder();
+    void WriteDownloadListToFile(const std::string& path);
+
+    // --- USB flash drive target (its own source file) ---
+    void ApplyAccessTarget();
+    void RefreshUsbDriveView();
+    void DeleteSelectedUsbFile();
+    void DeleteAllUsbFiles();
+    void CreateUsbFolderLayout();
+    // Writes entry `index` of the download list to the drive (every type but "ANY").
+    void WriteEntryToUsb(int index);
+
+    // The "Font" button runs the font builders; they install themselves here. Without one the
+    // button stays disabled.
+    using TFontButtonHandler = std::function<void(TXeLoaderFrame& page)>;
+    static void SetFontButtonHandler(TFontButtonHandler handler);
+    // "Download F/W" hands the image to the firmware transfer of the update page, which runs it
+    // for the current printer and returns when it has ended. Installed by the program.
+    using TFirmwareTransfer = std::function<void(const std::string& image)>;
+    static void SetFirmwareTransfer(TFirmwareTransfer transfer);
+
+    // Modal dialogs of the page (delimiter, font ID, size warning) run through here; tests
+    // install a hook that answers in place of the user (QDialog::Accepted or Rejected).
+    using TDialogHook = std::function<int(QDialog& dialog)>;
+    static void SetDialogHook(TDialogHook hook);
+    static int RunDialog(QDialog& dialog);
+
+public slots:
+    void Btn_DelClick();
+    void Btn_DelAllClick();
+    void Btn_RefreshClick();
+    void Btn_FWClick();
+    void BitBtn_ImgClick();
+    void BitBtn_CmdClick();
+    void BitBtn_AnyClick();
+    void BitBtn_TxtClick();
+    void BitBtn_DBFClick();
+    void BitBtn_FontClick();
+    void Btn_DelObjectClick();
+    void Btn_ClearAllClick();
+    void Btn_ExitClick();
+    void Btn_DownloadClick();
+    void RBtn_ByPrinterClick();
+    void RBtn_ByUSBClick();
+
+public:
+    // Components.
+    QTabWidget* PageCtrl_Main = nullptr;
+    QWidget* Tab_FileManage = nullptr;
+    QWidget* Tab_Download = nullptr;
+    QTreeWidget* TreeView1 = nullptr;
+    QPushButton* Btn_Del = nullptr;
+    QPushButton* Btn_DelAll = nullptr;
+    QPushButton* Btn_Refresh = nullptr;
+    QPushButton* Btn_FW = nullptr;
+    QPushButton* BitBtn_Img = nullptr;
+    QPushButton* BitBtn_Font = nullptr;
+    QPushButton* BitBtn_Cmd = nullptr;
+    QPushButton* BitBtn_DBF = nullptr;
+    QPushButton* BitBtn_Any = nullptr;
+    QPushButton* BitBtn_Txt = nullptr;
+    QTableWidget* Grid_Download = nullptr;
+    QPushButton* Btn_Download = nullptr;
+    QPushButton* Btn_DelObject = nullptr;
+    QPushButton* Btn_ClearAll = nullptr;
+    QPushButton* Btn_Combine = nullptr;
+    QPushButton* Btn_Exit = nullptr;
+    QGroupBox* Grp_FileAccessSetup = nullptr;
+    QRadioButton* RBtn_ByPrinter = nullptr;
+    QRadioButton* RBtn_ByUSB = nullptr;
+    QLabel* Lbl_UsbPath = nullptr;
+    QComboBox* DriveCbo = nullptr;
+    QPushButton* Btn_DiskRefresh = nullptr;
+    QGroupBox* Grp_AutoFileCopy = nullptr;
+    QLabel* Lbl_AutoFileCopyText = nullptr;
+    QPushButton* Btn_EnableAutoFileCopy = nullptr;
+    QPushButton* Btn_DisableAutoFileCopy = nullptr;
+    QFileDialog* mOpenDialog = nullptr;
+    QFileDialog* mSaveDialog = nullptr;
+    QFontDialog* mFontDialog = nullptr;
+
+    // Root node number `root` of the tree (0 "Label" ... 8 "Memory").
+    QTreeWidgetItem* TreeRoot(int root) const;
+
+private:
+    void BuildFileManageTab();
+    void BuildDownloadTab();
+    void InitUsbTarget();
+    // Runs the open dialog with the filter; false when cancelled.
+    bool ChooseFile(const std::string& filter, std::string& path);
+    void AddChosenFile(const std::string& filter, const std::string& type);
+    // Sends one entry's commands and file to the printer; false when the printer could not
+    // be opened.
+    bool DownloadEntryToPrinter(int index);
+    std::string PageText(int entry, const char* fallback) const;
+    std::string CommonText(int entry, const char* fallback) const;
+
+    bool busy_ = false;
 };

@@ -1,0 +1,123 @@
+#pragma once
+// A loader page whose printer is the scripted fake port (serial port COM3) on the fake clock,
+// with the application's boxes, file dialogs and the page's own dialogs answered by the test,
+// and the program placed in a temporary folder (its "Temp" work folder goes there).
+#include "pages/loader/TXeLoaderFrame.h"
+#include "platform/Clock.h"
+#include "platform/FileSave.h"
+#include "platform/ProgramFile.h"
+#include "printer/VorlaPrinter.h"
+#include "shell/FileDialogs.h"
+#include "shell/MessageBox.h"
+#include "tests/support/FakePort.h"
+#include "tests/support/TempDir.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QTableWidget>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+inline QApplication& LoaderTestApp() {
+    static int argc = 1;
+    static char name[] = "loader_page_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    return app;
+}
+
+struct RecordedBox {
+    TBoxKind kind;
+    std::string caption;
+    std::string text;
+};
+
+class LoaderPage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        LoaderTestApp();
+        LastConnectionRecord record;
+        record.Kind = 2;
+        record.Name = "COM3";
+        SetLastConnection(record);
+        platform::SetProgramFilePath(dir.File("MorvinLoader"));
+        SetBoxHook([this](TBoxKind kind, const std::string& caption, const std::string& text) {
+            boxes.push_back({kind, caption, text});
+            return boxAnswers.empty() ? true : Pop(boxAnswers);
+        });
+        SetFileDialogHook([this](QFileDialog&, std::string& path) {
+            if (chosenFiles.empty()) return false;
+            path = chosenFiles.front();
+            chosenFiles.pop_front();
+            return !path.empty();
+        });
+        TXeLoaderFrame::SetDialogHook([this](QDialog& dialog) {
+            shownDialogs.push_back(dialog.windowTitle().toStdString());
+            if (dialogAnswers.empty()) return int(QDialog::Accepted);
+            auto answer = dialogAnswers.front();
+            dialogAnswers.pop_front();
+            return answer(dialog);
+        });
+        frame = std::make_unique<TXeLoaderFrame>();
+        frame->ClearDownloadList();
+    }
+
+    void TearDown() override {
+        frame.reset();
+        TXeLoaderFrame::SetDialogHook(nullptr);
+        SetFileDialogHook(nullptr);
+        SetBoxHook(nullptr);
+        platform::SetProgramFilePath("");
+        SetLastConnection(LastConnectionRecord{});
+    }
+
+    static bool Pop(std::deque<bool>& answers) {
+        const bool answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+
+    // A file in the test folder.
+    std::string MakeFile(const std::string& name, const std::string& bytes) {
+        const std::string path = dir.File(name);
+        EXPECT_TRUE(platform::SaveFileReplacing(path, bytes, platform::FileAccess::KeepOrDefault));
+        return path;
+    }
+
+    std::string Cell(int row, int column) const {
+        QTableWidgetItem* item = frame->Grid_Download->item(row, column);
+        return item ? item->text().toStdString() : std::string();
+    }
+
+    // Texts of the children of one tree root.
+    std::vector<std::string> Children(int root) const {
+        std::vector<std::string> texts;
+        QTreeWidgetItem* node = frame->TreeRoot(root);
+        for (int i = 0; i < node->childCount(); ++i) texts.push_back(node->child(i)->text(0).toStdString());
+        return texts;
+    }
+
+    std::vector<std::string> BoxTexts() const {
+        std::vector<std::string> texts;
+        for (const RecordedBox& box : boxes) texts.push_back(box.text);
+        return texts;
+    }
+
+    testsupport::TempDir dir;
+    platform::FakeClock clock;
+    platform::ScopedClock useClock{&clock};
+    testsupport::FakePort port;
+    std::unique_ptr<TXeLoaderFrame> frame;
+    std::vector<RecordedBox> boxes;
+    std::deque<bool> boxAnswers;                  // answers to questions, Yes when empty
+    std::deque<std::string> chosenFiles;          // answers to file dialogs; "" cancels
+    std::deque<std::function<int(QDialog&)>> dialogAnswers;   // the page's dialogs; OK when empty
+    std::vector<std::string> shownDialogs;        // their captions
+};

@@ -1,0 +1,59 @@
+#include "pages/doctor/ThreadSaveToFile.h"
+
+#include "platform/Clock.h"
+#include "platform/FileSave.h"
+#include "printer/TCom.h"
+
+#include <cstring>
+#include <vector>
+
+ThreadSaveToFile::ThreadSaveToFile(bool createSuspended, std::string fileName, strConnPara connection)
+    : Connection(std::move(connection)), FileName(std::move(fileName)) {
+    Printer.RecordAsCurrent = true;
+    if (!createSuspended) Start();
+}
+
+ThreadSaveToFile::~ThreadSaveToFile() {
+    Terminate();
+    WaitFor();
+    Printer.ClosePort();
+}
+
+void ThreadSaveToFile::Start() {
+    if (!thread_.joinable() && !Done_) thread_ = std::thread([this] { Execute(); });
+}
+
+void ThreadSaveToFile::WaitFor() {
+    if (thread_.joinable()) thread_.join();
+}
+
+void ThreadSaveToFile::Execute() {
+    std::string captured;
+    const std::string kind = ToUpperText(Connection.Interface);
+    if (kind == "USB") {
+        Printer.OpenUsbPort(Connection.UsbPath);
+    } else if (kind == "COM") {
+        Printer.OpenPortByName(Connection.ComName);
+        Printer.SetBaudRate(Connection.BaudRate);
+    } else if (kind == "NET") {
+        Printer.OpenNetworkPort(Connection.IpAddress, Connection.NetPort);
+    }
+    // The worker goes on whatever the open gave: a closed port simply reads nothing.
+    const int size = kind == "COM" ? 128 : 2048;
+    std::vector<char> buffer(static_cast<size_t>(size) + 1, '\0');
+    while (!terminated_) {
+        const int count = Printer.ReadRaw(buffer.data(), size);
+        if (count > 0) {
+            captured.append(buffer.data(), static_cast<size_t>(count));
+            received_ += count;
+        } else {
+            // A read on a closed port, or a socket read, returns at once: keep the loop from
+            // spinning. The device keeps what arrives meanwhile.
+            platform::SleepMs(10);
+        }
+        std::memset(buffer.data(), 0, buffer.size());
+    }
+    Printer.ClosePort();
+    saved_ = platform::SaveFileReplacing(FileName, captured, platform::FileAccess::KeepOrDefault, &saveError_);
+    Done_ = true;
+}

@@ -1,0 +1,112 @@
+#pragma once
+// A diagnostics page whose printer is the scripted fake port, on the fake clock, with the
+// application's boxes and file dialogs answered by the test.
+#include "pages/doctor/TXeDoctorFrame.h"
+#include "platform/Clock.h"
+#include "printer/TGlobalData.h"
+#include "printer/VorlaPrinter.h"
+#include "shell/FileDialogs.h"
+#include "shell/GuiText.h"
+#include "shell/MessageBox.h"
+#include "tests/support/FakePort.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+inline QApplication& DoctorTestApp() {
+    static int argc = 1;
+    static char name[] = "doctor_page_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    return app;
+}
+
+// The lines of a memo, as the user reads them.
+inline std::vector<std::string> MemoLines(const QPlainTextEdit* memo) {
+    std::vector<std::string> lines;
+    if (memo->document()->isEmpty()) return lines;
+    for (const QString& line : memo->toPlainText().split('\n')) lines.push_back(FromQ(line));
+    return lines;
+}
+
+// Records the boxes and gives each the answer set in `answer`.
+struct BoxLog {
+    struct Box {
+        TBoxKind kind;
+        std::string caption;
+        std::string text;
+    };
+    BoxLog() {
+        SetBoxHook([this](TBoxKind kind, const std::string& caption, const std::string& text) {
+            boxes.push_back({kind, caption, text});
+            return answer;
+        });
+    }
+    ~BoxLog() { SetBoxHook(nullptr); }
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> texts;
+        for (const Box& box : boxes) texts.push_back(box.text);
+        return texts;
+    }
+    bool answer = true;
+    std::vector<Box> boxes;
+};
+
+// Answers every file dialog with a path (empty: the user cancels).
+struct DialogAnswer {
+    explicit DialogAnswer(std::string path) : chosen(std::move(path)) {
+        SetFileDialogHook([this](QFileDialog&, std::string& out) {
+            ++shown;
+            out = chosen;
+            return !chosen.empty();
+        });
+    }
+    ~DialogAnswer() { SetFileDialogHook(nullptr); }
+    std::string chosen;
+    int shown = 0;
+};
+
+// The printers the tests use: a parallel port (reads whole chunks) and a serial port (reads
+// byte by byte while waiting for replies).
+inline const char* const kParallelName = "LPT1";
+inline const char* const kSerialName = "COM3";
+
+inline void MakeParallelCurrent() {
+    LastConnectionRecord record;
+    record.Kind = 1;
+    record.PortNumber = 0;
+    SetLastConnection(record);
+}
+
+inline void MakeSerialCurrent(int baud = 9600) {
+    LastConnectionRecord record;
+    record.Kind = 2;
+    record.Name = kSerialName;
+    record.BaudRate = baud;
+    SetLastConnection(record);
+}
+
+class DoctorPage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DoctorTestApp();
+        GlobalData.Emulation = "Auto";
+        MakeParallelCurrent();
+        frame = std::make_unique<TXeDoctorFrame>();
+    }
+
+    std::vector<std::string> Log() const { return MemoLines(frame->Memo_Reply); }
+
+    platform::FakeClock clock;
+    platform::ScopedClock useClock{&clock};
+    testsupport::FakePort port;
+    std::unique_ptr<TXeDoctorFrame> frame;
+    BoxLog boxes;
+};

@@ -361,6 +361,41 @@ TEST_F(SettingsFiles, PortMenuWithoutPortSettingShowsDesignValuesAndOkCreatesThe
     EXPECT_EQ(TempDir::Read(path), "[Port Setting]\r\nNetwork IP=192.168.102.101\r\nNetwork Port=9100\r\n");
 }
 
+TEST(FileDialogs, FilterOfTheClassLibraryBecomesNameFilters) {
+    struct Case {
+        const char* filter;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"rcp (*.rcp)|*.rcp", {"rcp (*.rcp)"}},
+        {"Cmd (*.cmd)|*.cmd", {"Cmd (*.cmd)"}},
+        {"Bitmap|*.bmp;*.BMP|All files (*.*)|*.*", {"Bitmap (*.bmp *.BMP)", "All files (*.*)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filter);
+        QFileDialog dialog;
+        SetDialogFilter(dialog, c.filter);
+        EXPECT_EQ(dialog.nameFilters(), c.expected);
+    }
+}
+
+TEST(FileDialogs, AcceptedDialogGivesThePathInFileSystemBytes) {
+    TempDir dir;
+    QFileDialog dialog;
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDirectory(QString::fromStdString(dir.Path().string()));
+    for (bool accept : {false, true}) {
+        QTimer::singleShot(0, [&] {
+            SetDialogFileName(dialog, "Caf\xC3\xA9.rcp");
+            QDialog& base = dialog;   // accept() as the dialog's own OK runs it
+            accept ? base.accept() : base.reject();
+        });
+        std::string chosen = "stale";
+        EXPECT_EQ(RunFileDialog(dialog, chosen), accept);
+        EXPECT_EQ(chosen, accept ? dir.File("Caf\xC3\xA9.rcp") : "");
+    }
+}
+
 TEST_F(SettingsFiles, FileMenuItemsRunTheHandlers) {
     script_.accept = false;
     form_->mi_Open->trigger();

@@ -7,7 +7,7 @@ pkgs=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libcups2-dev cups cups-client cups-bsd
   libudev-dev
-  libjpeg62-turbo-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core
+  libjpeg62-turbo-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core fonts-wqy-microhei
   iproute2 xvfb xauth imagemagick
 )
 missing=()

@@ -1,0 +1,186 @@
+#include "pages/loader/fonts/FontBuilders.h"
+
+#include "pages/loader/fonts/FontFiles.h"
+#include "pages/loader/fonts/FontUi.h"
+#include "pages/loader/fonts/SoftFont.h"
+#include "pages/loader/fonts/TDownLoadAsianFontForm.h"
+#include "pages/loader/fonts/TSelectFontTypeForm.h"
+#include "pages/loader/fonts/TfrmDownloadTTFSelect.h"
+#include "platform/CodePage.h"
+#include "platform/ProgramFile.h"
+#include "shell/FileDialogs.h"
+#include "shell/GuiText.h"
+
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <memory>
+
+namespace fonts {
+
+namespace {
+
+void CentreOn(QWidget& dialog, QWidget* owner) {
+    if (QWidget* top = owner ? owner->window() : nullptr)
+        dialog.move(top->geometry().center() - dialog.rect().center());
+}
+
+// Sets a caption from a language text; an empty text (no language loaded) keeps the design one.
+void Caption(QWidget* widget, const std::string& text) {
+    if (text.empty()) return;
+    if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        button->setText(ToQ(text));
+    else
+        widget->setWindowTitle(ToQ(text));
+}
+
+// Writes a TrueType font or table download file under the ID and adds its list entry.
+void WriteTrueTypeDownload(TFontHost& host, const std::string& id, const std::string& name, const std::string& bytes,
+                           bool table) {
+    std::string file = TrueTypeHeader(id[1], name, bytes.size(), table);
+    file += bytes;
+    EnsureTempFolder();
+    const std::string path = DownloadFilePath(table ? "Table" + id : id);
+    const size_t size = SaveFileOrThrow(path, file);
+    host.AddDownloadEntry(table ? "TTF_TABLE" : "TTF", id, path, "", static_cast<int32_t>(size));
+    host.FillDownloadGrid();
+}
+
+}  // namespace
+
+void BitBtn_FontClick(TFontHost& host) {
+    TSelectFontTypeForm form(host.Owner());
+    CentreOn(form, host.Owner());
+    if (!host.LoaderText("RBtn_TTF").empty()) {
+        Caption(&form, host.LoaderText("Title_SelFontType"));
+        Caption(form.RBtn_SoftFont, host.LoaderText("RBtn_SoftFont"));
+        Caption(form.RBtn_AsianFont, host.LoaderText("RBtn_AsianFont"));
+        Caption(form.RBtn_TTF, host.LoaderText("RBtn_TTF"));
+        Caption(form.RBtn_TTFTable, host.LoaderText("RBtn_TTFTable"));
+        Caption(form.Btn_OK, host.CommonText("OK"));
+        Caption(form.Btn_Cancel, host.CommonText("Cancel"));
+    }
+    if (RunModal(form) != QDialog::Accepted) return;
+    host.RefreshTargetView();
+    if (form.RBtn_SoftFont->isChecked())
+        AddSoftFont(host);
+    else if (form.RBtn_AsianFont->isChecked())
+        AddAsianFont(host);
+    else if (form.RBtn_TTF->isChecked())
+        AddInstalledTrueTypeFont(host);
+    else if (form.RBtn_TTFFile->isChecked())
+        AddTrueTypeFontFile(host);
+    else if (form.RBtn_TTFTable->isChecked())
+        AddTrueTypeTable(host);
+}
+
+void AddSoftFont(TFontHost& host) {
+    const std::string id = host.PickFontId("V", 2);
+    if (id.size() != 2) return;
+    std::unique_ptr<QFontDialog> own;
+    QFontDialog* dialog = host.FontDialog();
+    if (!dialog) {
+        own = std::make_unique<QFontDialog>(host.Owner());
+        QFont arial("Arial");
+        arial.setPixelSize(11);
+        own->setCurrentFont(arial);
+        dialog = own.get();
+    }
+    TFontChoice choice;
+    if (!RunFontDialog(*dialog, choice)) return;
+    const platform::FontFace face = FaceOfChoice(choice);
+    EnsureTempFolder();
+    const std::string path = DownloadFilePath(id);
+    platform::GlyphRenderer font(face);
+    font.SetEmPixels(choice.pixelHeight);
+    const std::string file =
+        BuildSoftFontFile(id[1], font, platform::FromUtf8(face.family, platform::GuiCodePage()), platform::GuiCodePage());
+    const size_t size = SaveFileOrThrow(path, file);
+    host.AddDownloadEntry("FNT", id, path, "", static_cast<int32_t>(size));
+    host.FillDownloadGrid();
+}
+
+void AddAsianFont(TFontHost& host) {
+    TDownLoadAsianFontForm form(host.Owner());
+    CentreOn(form, host.Owner());
+    if (!host.LoaderText("Title_SelAsianFont").empty()) {
+        Caption(&form, host.LoaderText("Title_SelAsianFont"));
+        Caption(form.rbBig5, host.LoaderText("RBtn_Big5"));
+        Caption(form.rbGB, host.LoaderText("RBtn_GB"));
+        Caption(form.rbJapan, host.LoaderText("RBtn_JP"));
+        Caption(form.rbKorean, host.LoaderText("RBtn_KO"));
+        Caption(form.btDownload, host.LoaderText("Btn_CreateFontFile"));
+        auto take = [](std::string& field, const std::string& text) {
+            if (!text.empty()) field = text;
+        };
+        take(form.OkText, host.CommonText("OK"));
+        take(form.IdCaptionText, host.LoaderText("Title_SelFontName"));
+        take(form.IdLabelText, host.LoaderText("Lbl_FontName"));
+        take(form.DuplicateInListText, host.LoaderText("Msg_ExistInList"));
+        take(form.DuplicateInPrinterText, host.LoaderText("Msg_ExistInPrinter"));
+    }
+    for (const std::string& text : host.TreeRootTexts(3))
+        if (!text.empty()) form.PrinterIds.insert(text.substr(0, 1));
+    const auto& types = host.EntryTypes();
+    const auto& names = host.EntryNames();
+    for (size_t i = 0; i < types.size() && i < names.size(); ++i)
+        if (types[i] == "ASIAN" && names[i].size() >= 3) form.ListIds.insert(names[i].substr(2, 1));
+
+    if (RunModal(form) != QDialog::Accepted) return;
+
+    for (size_t i = 0; i < host.EntryTypes().size(); ++i) {
+        if (host.EntryTypes()[i] == "ASIAN" && host.EntryNames()[i] == form.FontKey) {
+            host.RemoveDownloadEntry(static_cast<int>(i));
+            break;
+        }
+    }
+    EnsureTempFolder();
+    host.AddDownloadEntry("ASIAN", form.FontKey, DownloadFilePath(form.FontKey), "", form.FileSize);
+    host.FillDownloadGrid();
+}
+
+void AddInstalledTrueTypeFont(TFontHost& host) {
+    std::string name, file;
+    {
+        TfrmDownloadTTFSelect form(host.Owner());
+        CentreOn(form, host.Owner());
+        Caption(form.Button1, host.CommonText("OK"));
+        Caption(form.Button2, host.CommonText("Cancel"));
+        RunModal(form);
+        name = form.FontName;
+        file = form.FontFile;
+    }
+    if (name.empty()) return;
+    const std::string bytes = LoadFileOrThrow(file);
+    const std::string id = host.PickFontId("T", 4);
+    if (id.size() != 2) return;
+    WriteTrueTypeDownload(host, id, name, bytes, false);
+}
+
+void AddTrueTypeFontFile(TFontHost& host) {
+    QFileDialog& dialog = host.OpenDialog();
+    SetDialogFileName(dialog, "");
+    SetDialogFilter(dialog, "ttf (*.ttf)|*.ttf");
+    std::string path;
+    if (!RunFileDialog(dialog, path)) return;
+    const std::string bytes = LoadFileOrThrow(path);
+    const std::string id = host.PickFontId("T", 4);
+    if (id.size() != 2) return;
+    WriteTrueTypeDownload(host, id, platform::FromUtf8(NameFromPath(path), platform::GuiCodePage()), bytes, false);
+}
+
+void AddTrueTypeTable(TFontHost& host) {
+    QFileDialog& dialog = host.OpenDialog();
+    dialog.setDirectory(QString::fromStdString(platform::ProgramFolder() + "TTF_Table/"));
+    SetDialogFilter(dialog, "*.bin (True Type Font Table)|*.bin|*.* |*.*");
+    std::string path;
+    if (!RunFileDialog(dialog, path)) return;
+    const std::string bytes = LoadFileOrThrow(path);
+    const std::string id = host.PickFontId("T", 5);
+    if (id.size() != 2) return;
+    WriteTrueTypeDownload(host, id, platform::FromUtf8(NameFromPath(path), platform::GuiCodePage()), bytes, true);
+}
+
+}  // namespace fonts

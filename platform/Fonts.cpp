@@ -1,0 +1,215 @@
+#include "platform/Fonts.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <strings.h>
+#include <tuple>
+
+namespace platform {
+
+namespace {
+
+std::mutex g_fcMutex;
+
+std::string PatternText(FcPattern* p, const char* object) {
+    FcChar8* s = nullptr;
+    if (FcPatternGetString(p, object, 0, &s) == FcResultMatch && s) return reinterpret_cast<const char*>(s);
+    return {};
+}
+
+int PatternInt(FcPattern* p, const char* object, int fallback) {
+    int v = 0;
+    return FcPatternGetInteger(p, object, 0, &v) == FcResultMatch ? v : fallback;
+}
+
+bool SameText(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+
+bool IsRegularStyle(const std::string& style) {
+    for (const char* s : {"Regular", "Book", "Normal", "Roman", "Medium"})
+        if (SameText(style, s)) return true;
+    return false;
+}
+
+// Lists the faces that match the pattern, with the objects asked for.
+template <class Fn>
+void ListFaces(FcPattern* pattern, FcObjectSet* objects, Fn each) {
+    std::lock_guard<std::mutex> lock(g_fcMutex);
+    FcConfig* config = FcConfigGetCurrent();
+    if (!config && !FcInit()) return;
+    FcFontSet* set = FcFontList(nullptr, pattern, objects);
+    if (!set) return;
+    for (int i = 0; i < set->nfont; ++i) each(set->fonts[i]);
+    FcFontSetDestroy(set);
+}
+
+}  // namespace
+
+std::vector<FontFace> InstalledFonts() {
+    std::vector<FontFace> faces;
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcObjectSet* objects =
+        FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_FILE, FC_INDEX, FC_FONTFORMAT, FC_SPACING, nullptr);
+    ListFaces(pattern, objects, [&](FcPattern* p) {
+        FontFace f;
+        f.family = PatternText(p, FC_FAMILY);
+        f.style = PatternText(p, FC_STYLE);
+        f.file = PatternText(p, FC_FILE);
+        f.index = PatternInt(p, FC_INDEX, 0);
+        f.format = PatternText(p, FC_FONTFORMAT);
+        f.fixedPitch = PatternInt(p, FC_SPACING, FC_PROPORTIONAL) >= FC_DUAL;
+        if (!f.family.empty() && !f.file.empty()) faces.push_back(std::move(f));
+    });
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    std::sort(faces.begin(), faces.end(), [](const FontFace& a, const FontFace& b) {
+        return std::tie(a.family, a.style, a.file, a.index) < std::tie(b.family, b.style, b.file, b.index);
+    });
+    return faces;
+}
+
+std::optional<FontFace> FindFont(const std::string& family, const std::string& style) {
+    std::optional<FontFace> first, regular;
+    for (const FontFace& f : InstalledFonts()) {
+        if (!SameText(f.family, family)) continue;
+        if (!style.empty()) {
+            if (SameText(f.style, style)) return f;
+            continue;
+        }
+        if (!first) first = f;
+        if (!regular && IsRegularStyle(f.style)) regular = f;
+    }
+    return regular ? regular : first;
+}
+
+bool FontSupportsLanguage(const FontFace& face, const std::string& language) {
+    bool supported = false;
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FILE, reinterpret_cast<const FcChar8*>(face.file.c_str()));
+    FcPatternAddInteger(pattern, FC_INDEX, face.index);
+    FcObjectSet* objects = FcObjectSetBuild(FC_LANG, nullptr);
+    ListFaces(pattern, objects, [&](FcPattern* p) {
+        FcLangSet* langs = nullptr;
+        if (FcPatternGetLangSet(p, FC_LANG, 0, &langs) == FcResultMatch && langs &&
+            FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>(language.c_str())) == FcLangEqual)
+            supported = true;
+    });
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    return supported;
+}
+
+char32_t FirstCodePoint(const std::string& utf8) {
+    if (utf8.empty()) return 0;
+    const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
+    size_t n = utf8.size();
+    unsigned char c = s[0];
+    if (c < 0x80) return c;
+    int len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
+    if (len == 0 || size_t(len) > n) return 0xFFFD;
+    char32_t cp = c & (0xFF >> (len + 1));
+    for (int i = 1; i < len; ++i) {
+        if ((s[i] & 0xC0) != 0x80) return 0xFFFD;
+        cp = (cp << 6) | (s[i] & 0x3F);
+    }
+    return cp;
+}
+
+struct GlyphRenderer::Impl {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    FontMetrics metrics;
+    std::string name;
+
+    // The cell's ascent and descent in font units: the Windows metrics of the OS/2 table
+    // where the face has one, else the face's own.
+    void CellUnits(double& ascent, double& descent) const {
+        auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+        if (os2 && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0) {
+            ascent = os2->usWinAscent;
+            descent = os2->usWinDescent;
+        } else {
+            ascent = face->ascender;
+            descent = -face->descender;
+        }
+    }
+
+    void SetPpem(int ppem) {
+        if (ppem < 1) ppem = 1;
+        if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(ppem))) throw FontError("Cannot size the font " + name);
+        double a = 0, d = 0;
+        CellUnits(a, d);
+        double scale = double(ppem) / face->units_per_EM;
+        metrics.ascent = int(std::lround(a * scale));
+        metrics.descent = int(std::lround(d * scale));
+        metrics.height = metrics.ascent + metrics.descent;
+        metrics.maxCharWidth = int((face->size->metrics.max_advance + 32) >> 6);
+    }
+
+    FT_UInt Index(const std::string& utf8Char) const { return FT_Get_Char_Index(face, FirstCodePoint(utf8Char)); }
+
+    bool Load(FT_UInt index, bool render) {
+        FT_Int32 flags = FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME;
+        if (render) flags |= FT_LOAD_RENDER;
+        return FT_Load_Glyph(face, index, flags) == 0;
+    }
+};
+
+GlyphRenderer::GlyphRenderer(const FontFace& face) : impl_(std::make_unique<Impl>()) {
+    impl_->name = face.family;
+    if (FT_Init_FreeType(&impl_->library)) throw FontError("Cannot start the font engine");
+    if (FT_New_Face(impl_->library, face.file.c_str(), face.index, &impl_->face) || !FT_IS_SCALABLE(impl_->face)) {
+        if (impl_->face) FT_Done_Face(impl_->face);
+        FT_Done_FreeType(impl_->library);
+        throw FontError("Cannot open the font file " + face.file);
+    }
+    FT_Select_Charmap(impl_->face, FT_ENCODING_UNICODE);
+}
+
+GlyphRenderer::~GlyphRenderer() {
+    FT_Done_Face(impl_->face);
+    FT_Done_FreeType(impl_->library);
+}
+
+void GlyphRenderer::SetEmPixels(int pixels) { impl_->SetPpem(pixels); }
+
+void GlyphRenderer::SetCellPixels(int pixels) {
+    double a = 0, d = 0;
+    impl_->CellUnits(a, d);
+    int ppem = a + d > 0 ? int(std::lround(pixels * double(impl_->face->units_per_EM) / (a + d))) : pixels;
+    impl_->SetPpem(ppem);
+}
+
+FontMetrics GlyphRenderer::Metrics() const { return impl_->metrics; }
+
+int GlyphRenderer::Advance(const std::string& utf8Char) {
+    if (!impl_->Load(impl_->Index(utf8Char), false)) return 0;
+    return int((impl_->face->glyph->advance.x + 32) >> 6);
+}
+
+void GlyphRenderer::Draw(const std::string& utf8Char, MonoBitmap& into, int x, int y) {
+    if (!impl_->Load(impl_->Index(utf8Char), true)) return;
+    FT_GlyphSlot g = impl_->face->glyph;
+    const FT_Bitmap& b = g->bitmap;
+    if (b.pixel_mode != FT_PIXEL_MODE_MONO) return;
+    int left = x + g->bitmap_left;
+    int top = y + impl_->metrics.ascent - g->bitmap_top;
+    for (unsigned row = 0; row < b.rows; ++row) {
+        int py = top + int(row);
+        if (py < 0 || py >= into.height) continue;
+        const unsigned char* src = b.buffer + ptrdiff_t(row) * b.pitch;
+        for (unsigned col = 0; col < b.width; ++col) {
+            int px = left + int(col);
+            if (px < 0 || px >= into.width) continue;
+            if (src[col / 8] & (0x80 >> (col % 8))) into.Set(px, py);
+        }
+    }
+}
+
+}  // namespace platform

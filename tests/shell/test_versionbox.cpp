@@ -59,6 +59,7 @@ INSTANTIATE_TEST_SUITE_P(Tools, VersionBox,
                          ::testing::Values(HelpCase{TTool::Doctor, "MorvinDoctor", "MorvinDoctor  V1.007"},
                                            HelpCase{TTool::Config, "MorvinConfig", "MorvinConfig  V1.007"},
                                            HelpCase{TTool::Loader, "MorvinLoader", "MorvinLoader  V1.007"},
-                                           HelpCase{TTool::Update, "MorvinUpdate", "MorvinUpdate  V1.007"}));
+                                           HelpCase{TTool::Update, "MorvinUpdate", "MorvinUpdate  V1.007"}),
+                         [](const ::testing::TestParamInfo<HelpCase>& info) { return std::string(info.param.caption); });
 
 }  // namespace

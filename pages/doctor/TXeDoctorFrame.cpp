@@ -39,7 +39,7 @@ void TClockTimer::SetEnabled(bool enabled) {
 
 bool TClockTimer::Due() {
     if (!enabled_ || platform::NowMs() - startMs_ < Interval) return false;
-    startMs_ = platform::NowMs();
+    startMs_ += std::max(1, Interval);
     return true;
 }
 
@@ -276,7 +276,8 @@ void TXeDoctorFrame::EnableControlsKeepDebug(bool enable) {
 void TXeDoctorFrame::PumpMessages() {
     platform::ProcessEvents();
     if (tmrTimeOut.Due()) tmrTimeOutTimer();
-    if (ProcessTimer.Due()) ProcessTimerTimer();
+    // A read that blocked for several intervals catches the creep up, one step per interval.
+    for (int ticks = 0; ticks < 1000 && ProcessTimer.Due(); ++ticks) ProcessTimerTimer();
 }
 
 void TXeDoctorFrame::tmrTimeOutTimer() {

@@ -29,7 +29,7 @@ public:
     bool Enabled() const { return enabled_; }
     // Enabling (again) restarts the interval.
     void SetEnabled(bool enabled);
-    // True once per interval while enabled.
+    // True once for every interval that has passed while enabled.
     bool Due();
 
 private:

@@ -1,0 +1,254 @@
+// The dump capture: the page's start and stop exchanges and the capture worker, on the real
+// clock, against the printer simulator over TCP on 127.0.0.1 and the scripted fake port.
+#include "DoctorPage.h"
+
+#include "pages/doctor/ThreadSaveToFile.h"
+#include "tests/support/PrinterSimulator.h"
+#include "tests/support/TempDir.h"
+
+#include <QPushButton>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+using testsupport::PrinterSimulator;
+using testsupport::TempDir;
+
+// Polls a condition for at most a few seconds of real time.
+template <class Fn> bool WaitUntil(Fn done) {
+    for (int i = 0; i < 500; ++i) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+}
+
+void MakeNetworkCurrent(int port) {
+    LastConnectionRecord record;
+    record.Kind = 3;
+    record.IpAddress = "127.0.0.1";
+    record.NetPort = port;
+    SetLastConnection(record);
+}
+
+// The page on the real clock: the worker thread shares the clock with the page.
+class Capture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DoctorTestApp();
+        GlobalData.Emulation = "Auto";
+        MakeParallelCurrent();
+        frame = std::make_unique<TXeDoctorFrame>();
+        previousDumpPort_ = TXeDoctorFrame::DumpNetPort;
+    }
+    void TearDown() override {
+        frame.reset();
+        TXeDoctorFrame::DumpNetPort = previousDumpPort_;
+    }
+
+    bool OnlyDebugEnabled() const {
+        std::vector<QWidget*> controls = {frame->Btn_Send,    frame->Btn_SendFile,      frame->Btn_Clear,
+                                          frame->Btn_CmdClear, frame->Btn_Dump,          frame->Btn_CmdMode,
+                                          frame->Memo_Cmd,    frame->Btn_PrinterStatus, frame->Btn_Cutter,
+                                          frame->Btn_AutoCal, frame->Btn_CommTest,      frame->Btn_IgnoreBAS};
+        controls.insert(controls.end(), frame->Btn_Customize.begin(), frame->Btn_Customize.end());
+        for (QWidget* w : controls)
+            if (w->isEnabled()) return false;
+        return frame->Btn_DumpToFile->isEnabled();
+    }
+
+    TempDir dir;
+    testsupport::FakePort port;
+    std::unique_ptr<TXeDoctorFrame> frame;
+    BoxLog boxes;
+
+private:
+    int previousDumpPort_ = 4900;
+};
+
+TEST_F(Capture, NetworkPrinterDumpsOnItsDumpPortUntilStopped) {
+    EXPECT_EQ(TXeDoctorFrame::DumpNetPort, 4900);
+    PrinterSimulator command;
+    PrinterSimulator dump;
+    const int commandPort = command.StartTcp();
+    const int dumpPort = dump.StartTcp();
+    ASSERT_NE(commandPort, 0);
+    ASSERT_NE(dumpPort, 0);
+    TXeDoctorFrame::DumpNetPort = dumpPort;
+    MakeNetworkCurrent(commandPort);
+    DialogAnswer dialog(dir.File("capture.bin"));
+
+    frame->Btn_DumpToFileClick();
+    ASSERT_TRUE(frame->IsCapturing());
+    EXPECT_EQ(frame->Btn_DumpToFile->text(), "Exit debug");
+    EXPECT_TRUE(OnlyDebugEnabled());
+    ASSERT_TRUE(command.WaitForBytes(11));
+    EXPECT_EQ(command.Received(), std::string("\r\n~S,DUMP4\r"));
+    ASSERT_TRUE(dump.WaitForConnections(1));
+    // The worker's open made the dump port the current printer's.
+    EXPECT_TRUE(WaitUntil([&] { return GetLastConnection().NetPort == dumpPort; }));
+
+    const std::string bytes = std::string("line 1\r\n") + std::string("\0\x01\xff", 3) + std::string(5000, 'd');
+    dump.Send(bytes.substr(0, 8));
+    dump.Send(bytes.substr(8));
+    ASSERT_TRUE(WaitUntil([&] { return frame->CaptureThread->Received() == static_cast<long long>(bytes.size()); }));
+
+    frame->Btn_DumpToFileClick();
+    EXPECT_FALSE(frame->IsCapturing());
+    EXPECT_EQ(frame->CaptureThread, nullptr);
+    EXPECT_EQ(TempDir::Read(dir.File("capture.bin")), bytes);
+    // The stop goes back to the page's own command port and switches the dump off.
+    ASSERT_TRUE(command.WaitForLine("~S,DUMP0"));
+    const auto record = command.Record();
+    ASSERT_GE(record.size(), 2u);
+    EXPECT_EQ(record.front().connection, 1);
+    EXPECT_EQ(record.back().connection, 2);
+    EXPECT_EQ(command.Received(), std::string("\r\n~S,DUMP4\r") + "~S,DUMP0\r\n\r\n");
+    EXPECT_EQ(GetLastConnection().NetPort, commandPort);
+    EXPECT_EQ(frame->Btn_DumpToFile->text(), "Debug");
+    EXPECT_TRUE(frame->Btn_Cutter->isEnabled());
+    EXPECT_TRUE(frame->Btn_DumpToFile->isEnabled());
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(Capture, SerialPrinterDumpsOnItsOwnPortAtItsBaudRate) {
+    MakeSerialCurrent(19200);
+    DialogAnswer dialog(dir.File("serial.bin"));
+    frame->Btn_DumpToFileClick();
+    ASSERT_TRUE(frame->IsCapturing());
+    EXPECT_EQ(port.Writes(), (Lines{"\r\n~S,DUMP2\r"}));
+    ASSERT_TRUE(WaitUntil([&] { return port.Opens().size() == 2 && port.OpenCount() == 1; }));
+    EXPECT_EQ(port.Opens(), (Lines{kSerialName, kSerialName}));
+    EXPECT_EQ(port.SerialLines().back(), 19200);
+
+    const std::string bytes(300, 's');
+    port.Reply(bytes);
+    ASSERT_TRUE(WaitUntil([&] { return frame->CaptureThread->Received() == 300; }));
+    frame->Btn_DumpToFileClick();
+    EXPECT_EQ(TempDir::Read(dir.File("serial.bin")), bytes);
+    EXPECT_EQ(port.Writes().back(), "~S,DUMP0\r\n\r\n");
+    EXPECT_EQ(port.OpenCount(), 0);
+}
+
+TEST_F(Capture, StoppingACaptureThatReceivedNothingWritesAnEmptyFile) {
+    MakeSerialCurrent();
+    DialogAnswer dialog(dir.File("empty.bin"));
+    frame->Btn_DumpToFileClick();
+    frame->Btn_DumpToFileClick();
+    ASSERT_TRUE(std::filesystem::exists(dir.File("empty.bin")));
+    EXPECT_EQ(std::filesystem::file_size(dir.File("empty.bin")), 0u);
+}
+
+TEST_F(Capture, StartsThatEndIdle) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::string chosen;
+        Lines boxes;
+        int dialogs;
+    };
+    const Case cases[] = {
+        {"cancelled", [] { MakeSerialCurrent(); }, "", {}, 1},
+        {"parallel port", [] { MakeParallelCurrent(); }, "x.bin", {"Not Support"}, 0},
+        {"cannot open", [this] { MakeSerialCurrent(); port.RejectOpen(kSerialName); }, "x.bin", {"open port fail"}, 0},
+    };
+    for (const Case& c : cases) {
+        port.Clear();
+        boxes.boxes.clear();
+        c.arrange();
+        DialogAnswer dialog(c.chosen.empty() ? "" : dir.File(c.chosen));
+        frame->Btn_DumpToFileClick();
+        EXPECT_FALSE(frame->IsCapturing()) << c.name;
+        EXPECT_EQ(frame->Btn_DumpToFile->text(), "Debug") << c.name;
+        EXPECT_EQ(boxes.Texts(), c.boxes) << c.name;
+        EXPECT_EQ(dialog.shown, c.dialogs) << c.name;
+        EXPECT_TRUE(port.Writes().empty()) << c.name;
+        EXPECT_EQ(port.OpenCount(), 0) << c.name;
+        EXPECT_TRUE(frame->Btn_Cutter->isEnabled()) << c.name;
+    }
+}
+
+TEST_F(Capture, AFileThatCannotBeWrittenIsReportedAtTheStop) {
+    MakeSerialCurrent();
+    DialogAnswer dialog(dir.File("no/such/folder/dump.bin"));
+    frame->Btn_DumpToFileClick();
+    port.Reply("abc");
+    ASSERT_TRUE(WaitUntil([&] { return frame->CaptureThread->Received() == 3; }));
+    frame->Btn_DumpToFileClick();
+    EXPECT_FALSE(frame->IsCapturing());
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].kind, TBoxKind::Error);
+    EXPECT_NE(boxes.boxes[0].text.find("dump.bin"), std::string::npos);
+}
+
+TEST_F(Capture, ClosingThePageDuringACaptureStillWritesTheFile) {
+    MakeSerialCurrent();
+    DialogAnswer dialog(dir.File("closed.bin"));
+    frame->Btn_DumpToFileClick();
+    port.Reply("kept");
+    ASSERT_TRUE(WaitUntil([&] { return frame->CaptureThread->Received() == 4; }));
+    frame.reset();
+    EXPECT_EQ(TempDir::Read(dir.File("closed.bin")), "kept");
+}
+
+TEST(CaptureWorker, CollectsEveryByteInOrderUntilTerminated) {
+    TempDir dir;
+    PrinterSimulator sim;
+    const int tcp = sim.StartTcp();
+    ASSERT_NE(tcp, 0);
+    MakeParallelCurrent();
+    ThreadSaveToFile worker(false, dir.File("w.bin"), strConnPara("NET", "127.0.0.1", tcp));
+    ASSERT_TRUE(sim.WaitForConnections(1));
+    EXPECT_EQ(GetLastConnection().Kind, 3);
+    EXPECT_EQ(GetLastConnection().NetPort, tcp);
+    std::string bytes;
+    for (int i = 0; i < 20; ++i) {
+        const std::string piece = "chunk " + std::to_string(i) + std::string(300, static_cast<char>('a' + i));
+        sim.Send(piece);
+        bytes += piece;
+    }
+    ASSERT_TRUE(WaitUntil([&] { return worker.Received() == static_cast<long long>(bytes.size()); }));
+    EXPECT_FALSE(worker.Done());
+    worker.Terminate();
+    worker.WaitFor();
+    EXPECT_TRUE(worker.Done());
+    EXPECT_TRUE(worker.Saved());
+    EXPECT_EQ(TempDir::Read(dir.File("w.bin")), bytes);
+}
+
+TEST(CaptureWorker, AWorkerWhoseOpenFailedWritesAnEmptyFile) {
+    TempDir dir;
+    int closedPort = 0;
+    {
+        PrinterSimulator gone;
+        closedPort = gone.StartTcp();
+    }
+    ASSERT_NE(closedPort, 0);
+    ThreadSaveToFile worker(false, dir.File("none.bin"), strConnPara("NET", "127.0.0.1", closedPort));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    worker.Terminate();
+    worker.WaitFor();
+    EXPECT_TRUE(worker.Done());
+    EXPECT_EQ(worker.Received(), 0);
+    ASSERT_TRUE(std::filesystem::exists(dir.File("none.bin")));
+    EXPECT_EQ(std::filesystem::file_size(dir.File("none.bin")), 0u);
+}
+
+TEST(CaptureWorker, SuspendedUntilStarted) {
+    TempDir dir;
+    ThreadSaveToFile worker(true, dir.File("s.bin"), strConnPara("NET", "127.0.0.1", 1));
+    EXPECT_FALSE(worker.Done());
+    EXPECT_FALSE(std::filesystem::exists(dir.File("s.bin")));
+    worker.Start();
+    worker.Terminate();
+    worker.WaitFor();
+    EXPECT_TRUE(worker.Done());
+}
+
+}  // namespace

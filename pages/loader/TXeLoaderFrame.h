@@ -91,10 +91,6 @@ public:
     // button stays disabled.
     using TFontButtonHandler = std::function<void(TXeLoaderFrame& page)>;
     static void SetFontButtonHandler(TFontButtonHandler handler);
-    // "Download F/W" hands the image to the firmware transfer of the update page, which runs it
-    // for the current printer and returns when it has ended. Installed by the program.
-    using TFirmwareTransfer = std::function<void(const std::string& image)>;
-    static void SetFirmwareTransfer(TFirmwareTransfer transfer);
 
     // Modal dialogs of the page (delimiter, font ID, size warning) run through here; tests
     // install a hook that answers in place of the user (QDialog::Accepted or Rejected).
@@ -119,6 +115,10 @@ public slots:
     void Btn_DownloadClick();
     void RBtn_ByPrinterClick();
     void RBtn_ByUSBClick();
+    void DriveCboChange();
+    void Btn_DiskRefreshClick();
+    void Btn_EnableAutoFileCopyClick();
+    void Btn_DisableAutoFileCopyClick();
 
 public:
     // Components.

@@ -4,6 +4,8 @@
 
 #include "pages/loader/DownloadCommands.h"
 #include "pages/loader/MonoBitmap.h"
+#include "pages/update/ctrl/ThreadUpdateFW.h"
+#include "platform/Clock.h"
 #include "platform/FileSave.h"
 #include "platform/ProgramFile.h"
 #include "printer/VorlaPrinter.h"
@@ -17,19 +19,18 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 
 namespace {
 
 constexpr int kBlockSize = 1024;
+constexpr int kFirmwareDonePollMs = 20;
+
+const char* const kFirmwareFailedText = "The firmware could not be sent to the printer completely.";
 
 const char* const kUnreachableText =
     "The printer could not be reached. The download stopped; the download list was kept.";
-
-TXeLoaderFrame::TFirmwareTransfer& FirmwareTransferSlot() {
-    static TXeLoaderFrame::TFirmwareTransfer transfer;
-    return transfer;
-}
 
 std::string ReadFileOrThrow(const std::string& path) {
     std::string bytes;
@@ -39,8 +40,6 @@ std::string ReadFileOrThrow(const std::string& path) {
 }
 
 }  // namespace
-
-void TXeLoaderFrame::SetFirmwareTransfer(TFirmwareTransfer transfer) { FirmwareTransferSlot() = std::move(transfer); }
 
 std::string TXeLoaderFrame::WorkFolder() {
     const std::string folder = platform::ProgramFolder() + "Temp";
@@ -167,6 +166,13 @@ void TXeLoaderFrame::Btn_FWClick() {
 
     ExchangeGuard guard(busy_, UnitPrinter(), [this](bool on) { SetBusy(on); });
     if (!guard.Acquired()) return;
-    if (FirmwareTransferSlot()) FirmwareTransferSlot()(image);
-    ShowBox(TBoxKind::Plain, ApplicationTitle(), "Download F/W is Complete.");
+    // A record without an interface: the worker opens the current printer itself.
+    const TMemoryStream* stream = &image;
+    auto worker = std::make_unique<ThreadUpdateFW>(&stream, strConnPara("", "", 0), 0);
+    // The window is not serviced meanwhile; the wait sleeps between looks at the done flag.
+    while (!worker->Done) platform::SleepMs(kFirmwareDonePollMs);
+    const int64_t size = static_cast<int64_t>(image.size());
+    const bool complete = worker->Total == size && worker->Count == size;
+    worker.reset();
+    ShowBox(TBoxKind::Plain, ApplicationTitle(), complete ? "Download F/W is Complete." : kFirmwareFailedText);
 }

@@ -70,6 +70,9 @@ TfrmDownloadTTFSelect::TfrmDownloadTTFSelect(QWidget* owner) : QDialog(owner) {
     StringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    StringGrid1->setWordWrap(false);
+    StringGrid1->setTextElideMode(Qt::ElideLeft);
+    StringGrid1->verticalHeader()->setDefaultSectionSize(22);
     StringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     StringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     layout->addWidget(StringGrid1);

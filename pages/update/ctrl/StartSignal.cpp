@@ -15,8 +15,8 @@ std::condition_variable g_changed;
 constexpr int kWakeMs = 2;
 constexpr int kSliceMs = 10;
 
-bool AllSetLocked(const StartSignalList& signals) {
-    for (const auto& s : signals)
+bool AllSetLocked(const StartSignalList& all) {
+    for (const auto& s : all)
         if (s && !s->IsSet()) return false;
     return true;
 }
@@ -32,14 +32,14 @@ void StartSignal::Set() {
 
 bool StartSignal::IsSet() const { return set_; }
 
-bool WaitForAllSignals(const StartSignalList& signals, int timeoutMs) {
+bool WaitForAllSignals(const StartSignalList& all, int timeoutMs) {
     const int64_t deadline = platform::NowMs() + timeoutMs;
     std::unique_lock<std::mutex> lock(g_mutex);
     for (;;) {
-        if (AllSetLocked(signals)) return true;
+        if (AllSetLocked(all)) return true;
         if (platform::NowMs() >= deadline) return false;
         g_changed.wait_for(lock, std::chrono::milliseconds(kWakeMs));
-        if (AllSetLocked(signals)) return true;
+        if (AllSetLocked(all)) return true;
         lock.unlock();
         platform::SleepMs(kSliceMs - kWakeMs);
         lock.lock();

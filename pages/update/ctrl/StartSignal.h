@@ -18,4 +18,4 @@ using StartSignalList = std::vector<std::shared_ptr<StartSignal>>;
 
 // Waits until every signal of the list is set, at most timeoutMs; true when all are set.
 // Any number of signals may be waited on at once.
-bool WaitForAllSignals(const StartSignalList& signals, int timeoutMs);
+bool WaitForAllSignals(const StartSignalList& all, int timeoutMs);

@@ -1,6 +1,7 @@
 // The update controller on the scripted port: its own identification of a printer and the
 // status texts, stop requests and clean-up of a run.
 #include "UpdateTestClock.h"
+#include "WriteGate.h"
 
 #include "pages/update/ctrl/cCtrlPrinter.h"
 #include "printer/ConversionError.h"
@@ -209,22 +210,15 @@ TEST_F(RunTest, StatusTextsOfSelectedAndLeftOutPrinters) {
 TEST_F(RunTest, StoppedPrinterShowsStopWhileTheOthersFinish) {
     file = std::string(100000, 'x');
     // The first write of COM4's worker waits until the test has asked it to stop.
-    std::mutex m;
-    std::condition_variable cv;
-    bool released = false;
+    WriteGate gate;
     port.OnWrite([&](FakePort&, const std::string&) {
-        std::unique_lock<std::mutex> lock(m);
-        cv.wait_for(lock, std::chrono::seconds(5), [&] { return released; });
+        gate.Wait();
     });
     ctrl.AddSelected(0);
     ctrl.AddSelected(1);
     ctrl.StartFileUpdate();
     ctrl.StopUpdate(1);
-    {
-        std::lock_guard<std::mutex> lock(m);
-        released = true;
-    }
-    cv.notify_all();
+    gate.Open();
     ASSERT_TRUE(WaitFinished());
     EXPECT_EQ(ctrl.UpdateProgressText(0), "100%");
     EXPECT_EQ(ctrl.UpdateProgressText(1), "Stop");
@@ -258,9 +252,9 @@ TEST_F(RunTest, LcdGraphicWorkersGetTheSignalsOfThoseBeforeThem) {
     ctrl.StartLcdGraphicUpdate();
     ASSERT_EQ(ctrl.LcdGraphicThreads.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
-        const auto& signals = ctrl.LcdGraphicThreads[i]->StartSignals;
-        ASSERT_EQ(signals.size(), i + 1);
-        for (size_t k = 0; k <= i; ++k) EXPECT_EQ(signals[k], ctrl.StartSignals[k]);
+        const auto& starts = ctrl.LcdGraphicThreads[i]->StartSignals;
+        ASSERT_EQ(starts.size(), i + 1);
+        for (size_t k = 0; k <= i; ++k) EXPECT_EQ(starts[k], ctrl.StartSignals[k]);
     }
     ASSERT_TRUE(WaitFinished());
     for (int i = 0; i < 3; ++i) EXPECT_EQ(ctrl.UpdateProgressText(i), "100%");

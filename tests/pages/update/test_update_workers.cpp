@@ -217,14 +217,14 @@ TEST_F(WorkerTest, LcdGraphicRecordsAsTheyGoOut) {
     for (const auto& c : cases) {
         port.Clear();
         file = c.file;
-        StartSignalList signals{std::make_shared<StartSignal>()};
+        StartSignalList starts{std::make_shared<StartSignal>()};
         {
-            ThreadUpdateLcdGraphic worker(signals, &stream, ComPrinter(), 0);
+            ThreadUpdateLcdGraphic worker(starts, &stream, ComPrinter(), 0);
             ASSERT_TRUE(WaitDone(worker)) << c.name;
             EXPECT_EQ(worker.Percent(), c.percentDone) << c.name;
         }
         EXPECT_EQ(port.Writes(), LcdGraphicWrites(c.records)) << c.name;
-        EXPECT_EQ(signals[0]->IsSet(), c.file.rfind("~LOA", 0) == 0) << c.name;
+        EXPECT_EQ(starts[0]->IsSet(), c.file.rfind("~LOA", 0) == 0) << c.name;
     }
 }
 
@@ -237,8 +237,8 @@ TEST_F(WorkerTest, LcdGraphicProgressCountsRecords) {
         std::lock_guard<std::mutex> lock(m);
         if (w == "\r\r\r\r") atRecordEnd.push_back(ref.Get().Percent());
     });
-    StartSignalList signals{std::make_shared<StartSignal>()};
-    ThreadUpdateLcdGraphic worker(signals, &stream, ComPrinter(), 0);
+    StartSignalList starts{std::make_shared<StartSignal>()};
+    ThreadUpdateLcdGraphic worker(starts, &stream, ComPrinter(), 0);
     ref.Set(&worker);
     ASSERT_TRUE(WaitDone(worker));
     EXPECT_EQ(atRecordEnd, (std::vector<int>{0, 33, 66}));
@@ -260,12 +260,12 @@ TEST_F(WorkerTest, LcdGraphicBarrierWaitsForEarlierWorkersAtMostTenSeconds) {
         });
         auto earlier = std::make_shared<StartSignal>();
         if (c.earlierSet) earlier->Set();
-        StartSignalList signals{earlier, std::make_shared<StartSignal>()};
-        ThreadUpdateLcdGraphic worker(signals, &stream, ComPrinter(), 0);
+        StartSignalList starts{earlier, std::make_shared<StartSignal>()};
+        ThreadUpdateLcdGraphic worker(starts, &stream, ComPrinter(), 0);
         ASSERT_TRUE(WaitDone(worker));
         ASSERT_EQ(times.size(), 2u);
         EXPECT_GE(times[1] - times[0], c.minMs);
         EXPECT_LE(times[1] - times[0], c.maxMs);
-        EXPECT_TRUE(signals[1]->IsSet());
+        EXPECT_TRUE(starts[1]->IsSet());
     }
 }

@@ -1,0 +1,25 @@
+#pragma once
+// Holds a worker inside a write (from a fake port's write hook) until the test opens the
+// gate; waits are bounded so a test that forgets to open it still ends.
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+class WriteGate {
+public:
+    void Wait() {
+        std::unique_lock<std::mutex> lock(m_);
+        cv_.wait_for(lock, std::chrono::seconds(5), [this] { return open_; });
+    }
+    void Open() {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            open_ = true;
+        }
+        cv_.notify_all();
+    }
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool open_ = false;
+};

@@ -1,0 +1,283 @@
+// The update page on the scripted port: file rows and their checks, which printers a run
+// takes and how it shows their progress, row details, Stop, and a search that fails.
+#include "UpdateTestClock.h"
+#include "WriteGate.h"
+
+#include "pages/update/TXeUpdateFrame.h"
+#include "shell/Application.h"
+#include "shell/FileDialogs.h"
+#include "shell/GuiText.h"
+#include "shell/MessageBox.h"
+#include "printer/ConversionError.h"
+#include "tests/support/FakePort.h"
+#include "tests/support/SysfsFixture.h"
+#include "tests/support/TempDir.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+
+using testsupport::FakePort;
+
+namespace {
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "update_page_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    return app;
+}
+
+strConnPara Printer(const std::string& iface, const std::string& address, int number) {
+    strConnPara p(iface, address, number);
+    p.Model = "VR-310";
+    p.FwVersion = "G2.005";
+    p.Emulation = "KVPL";
+    p.Resolution = "203";
+    p.BootMode = false;
+    return p;
+}
+
+class UpdatePage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        App();
+        SetBoxHook([this](TBoxKind, const std::string&, const std::string& text) {
+            boxes.push_back(text);
+            return true;
+        });
+        frame = std::make_unique<TXeUpdateFrame>();
+    }
+    void TearDown() override {
+        frame.reset();
+        SetBoxHook({});
+        SetFileDialogHook({});
+    }
+
+    void List(const std::vector<strConnPara>& printers) {
+        frame->Controller.Printers = printers;
+        frame->FillPrinterGrid();
+    }
+    std::string Cell(int row, int column) const {
+        QTableWidgetItem* item = frame->Grid_Printer->item(row - 1, column);
+        return item ? FromQ(item->text()) : std::string("<none>");
+    }
+    // Runs fn at every polling pass of the run that the click starts.
+    void DuringRun(const std::function<void()>& click, const std::function<void()>& fn) {
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, fn);
+        timer.start(0);
+        click();
+        timer.stop();
+    }
+
+    testsupport::SysfsFixture sysfs;   // a machine without USB printers
+    UseUpdateTestClock clock;
+    FakePort port;
+    testsupport::TempDir dir;
+    std::vector<std::string> boxes;
+    std::unique_ptr<TXeUpdateFrame> frame;
+};
+
+}  // namespace
+
+TEST_F(UpdatePage, StartsWithAnEmptyGridAndDesignTexts) {
+    EXPECT_EQ(frame->Grid_Printer->rowCount(), 0);
+    EXPECT_EQ(FromQ(frame->Cbo_BaudRate->currentText()), "9600");
+    EXPECT_EQ(FromQ(frame->CbbNetAdapter->itemText(0)), "Default Adapter");
+    EXPECT_EQ(FromQ(frame->Grid_Printer->horizontalHeaderItem(2)->text()), "Interface");
+    EXPECT_EQ(frame->Grid_Printer->columnWidth(4), 250);
+    EXPECT_TRUE(frame->Grid_Printer->isColumnHidden(7));
+    EXPECT_TRUE(frame->Grid_Printer->isColumnHidden(8));
+}
+
+TEST_F(UpdatePage, UpdateWithoutAnExistingFileNamesTheRow) {
+    const struct { QPushButton* TXeUpdateFrame::*button; QLineEdit* TXeUpdateFrame::*edit; const char* text; } rows[] = {
+        {&TXeUpdateFrame::Btn_FW_Update, &TXeUpdateFrame::Ed_FW, "Printer F/W file does not exist."},
+        {&TXeUpdateFrame::Btn_LcdFW_Update, &TXeUpdateFrame::Ed_LcdFW, "LCD F/W file does not exist."},
+        {&TXeUpdateFrame::Btn_LcdGraphic_Update, &TXeUpdateFrame::Ed_LcdGraphic, "LCD Graphics file does not exist."},
+        {&TXeUpdateFrame::Btn_SettingFile_Update, &TXeUpdateFrame::Ed_SettingFile, "Setting File file does not exist."},
+        {&TXeUpdateFrame::Btn_ObjDownload_Update, &TXeUpdateFrame::Ed_ObjDownload, "Object Download file does not exist."},
+    };
+    List({Printer("COM", "COM3", 9600)});
+    frame->CheckBoxes[0]->setChecked(true);
+    for (const auto& r : rows) {
+        for (const std::string& path : {std::string(), dir.File("missing.bin"), dir.Path().string()}) {
+            boxes.clear();
+            (frame.get()->*r.edit)->setText(ToQ(path));
+            (frame.get()->*r.button)->click();
+            EXPECT_EQ(boxes, std::vector<std::string>{r.text}) << path;
+        }
+    }
+    EXPECT_TRUE(port.Opens().empty());
+}
+
+TEST_F(UpdatePage, LcdFilesWithoutTheirMarkAreRefused) {
+    const struct {
+        QPushButton* TXeUpdateFrame::*button;
+        QLineEdit* TXeUpdateFrame::*edit;
+        const char* good;
+        const char* bad;
+        const char* message;
+    } rows[] = {
+        {&TXeUpdateFrame::Btn_LcdFW, &TXeUpdateFrame::Ed_LcdFW, "xxLCD_yy", "LCDyy", "This is not a LCD F/W file"},
+        {&TXeUpdateFrame::Btn_LcdGraphic, &TXeUpdateFrame::Ed_LcdGraphic, "~LOA", "~LO", "This is not a LCD Graphics file"},
+    };
+    for (const auto& r : rows) {
+        for (bool good : {true, false}) {
+            boxes.clear();
+            const std::string path = dir.Write("file.bin", good ? r.good : r.bad);
+            std::string filter;
+            SetFileDialogHook([&](QFileDialog& d, std::string& chosen) {
+                filter = FromQ(d.nameFilters().join("|"));
+                chosen = path;
+                return true;
+            });
+            (frame.get()->*r.button)->click();
+            EXPECT_EQ(FromQ((frame.get()->*r.edit)->text()), good ? path : "");
+            EXPECT_EQ(boxes, good ? std::vector<std::string>{} : std::vector<std::string>{r.message});
+            EXPECT_NE(filter.find("*.bin"), std::string::npos);
+        }
+    }
+}
+
+TEST_F(UpdatePage, RunTakesTickedRowsShowsProgressAndRestoresThePage) {
+    List({Printer("COM", "COM3", 9600), Printer("COM", "COM4", 9600), Printer("COM", "COM5", 9600)});
+    frame->CheckBoxes[0]->setChecked(true);
+    frame->CheckBoxes[2]->setChecked(true);
+    const std::string file(5000, 'f');
+    frame->Ed_SettingFile->setText(ToQ(dir.Write("setting.cmd", file)));
+
+    std::vector<std::string> firstPass;
+    bool sawDisabled = false;
+    DuringRun([&] { frame->Btn_SettingFile_Update->click(); }, [&] {
+        if (!firstPass.empty()) return;
+        firstPass = {frame->StatusText(1), frame->StatusText(2), frame->StatusText(3)};
+        sawDisabled = !frame->Btn_SearchAll->isEnabled() && !frame->Btn_FW_Update->isEnabled() &&
+                      frame->Btn_Stop->isEnabled() && frame->Busy && !frame->Grid_Printer->isColumnHidden(7);
+    });
+    EXPECT_EQ(firstPass, (std::vector<std::string>{"0%", "---", "0%"}));
+    EXPECT_TRUE(sawDisabled);
+    EXPECT_EQ(port.Written(), file + file);
+    EXPECT_EQ(port.Opens().size(), 2u);
+    EXPECT_FALSE(frame->Busy);
+    EXPECT_TRUE(frame->Btn_SearchAll->isEnabled());
+    EXPECT_TRUE(frame->Grid_Printer->isColumnHidden(7));
+    EXPECT_EQ(frame->StatusText(1), "");
+    EXPECT_EQ(frame->Controller.SelectedCount(), 0);
+    EXPECT_TRUE(frame->Controller.FileThreads.empty());
+}
+
+TEST_F(UpdatePage, RowStopShowsStopAtOnceWhileTheOtherRowFinishes) {
+    List({Printer("COM", "COM3", 9600), Printer("COM", "COM4", 9600)});
+    frame->Btn_SelectAll->click();
+    frame->Ed_SettingFile->setText(ToQ(dir.Write("setting.cmd", std::string(50000, 's'))));
+    // COM3's worker waits in its first write until row 1 has been stopped.
+    WriteGate gate;
+    port.OnWrite([&](FakePort& p, const std::string&) {
+        if (p.Opens().empty() || p.Opens().front().find("COM3") == std::string::npos) return;
+        gate.Wait();
+    });
+    std::vector<std::string> row1;
+    bool pressed = false;
+    DuringRun([&] { frame->Btn_SettingFile_Update->click(); }, [&] {
+        if (!pressed) {
+            pressed = true;
+            frame->StopButtons[0]->pressed();
+            row1.push_back(frame->StatusText(1));
+            gate.Open();
+            return;
+        }
+        row1.push_back(frame->StatusText(1));
+    });
+    ASSERT_FALSE(row1.empty());
+    for (const auto& s : row1) EXPECT_EQ(s, "Stop");
+    EXPECT_LT(port.Written().size(), 100000u);
+    EXPECT_FALSE(frame->Busy);
+}
+
+TEST_F(UpdatePage, LcdRunsGoInParallelWithAtMostOneNonNetworkPrinter) {
+    auto lcd = Printer("COM", "COM4", 9600);
+    lcd.LcdType = true;
+    const struct { std::vector<strConnPara> printers; bool parallel; } cases[] = {
+        {{Printer("USB", "Vorla#1", 0), Printer("NET", "127.0.0.1", 9100), Printer("NET", "127.0.0.2", 9100)}, true},
+        {{Printer("USB", "Vorla#1", 0), Printer("COM", "COM3", 9600)}, false},
+        {{Printer("COM", "COM3", 9600), lcd}, false},
+        {{Printer("NET", "127.0.0.1", 9100)}, true},
+    };
+    for (const auto& c : cases) {
+        List(c.printers);
+        frame->Btn_SelectAll->click();
+        EXPECT_EQ(frame->CanUpdateLcdInParallel(), c.parallel) << c.printers.size() << " printers";
+        frame->Btn_UnselectAll->click();
+        for (QCheckBox* box : frame->CheckBoxes) EXPECT_FALSE(box->isChecked());
+    }
+}
+
+TEST_F(UpdatePage, LcdRunLeavesOutLcdTypePrinters) {
+    auto lcd = Printer("COM", "COM4", 9600);
+    lcd.LcdType = true;
+    List({Printer("COM", "COM3", 9600), lcd});
+    frame->Btn_SelectAll->click();
+    frame->Ed_LcdFW->setText(ToQ(dir.Write("lcd.bin", "LCD_image")));
+    // The worker waits in its first write until the page has polled once.
+    WriteGate gate;
+    port.OnWrite([&](FakePort&, const std::string&) {
+        gate.Wait();
+    });
+    std::vector<std::string> last;
+    DuringRun([&] { frame->Btn_LcdFW_Update->click(); }, [&] {
+        last = {frame->StatusText(1), frame->StatusText(2)};
+        gate.Open();
+    });
+    EXPECT_EQ(port.Opens().size(), 1u);
+    EXPECT_NE(port.Opens()[0].find("COM3"), std::string::npos) << port.Opens()[0];
+    ASSERT_EQ(last.size(), 2u);
+    EXPECT_EQ(last[1], "0%") << "one after another, a left-out row keeps its start text";
+}
+
+TEST_F(UpdatePage, DetailTellsHowThePrinterIsReached) {
+    auto boot = Printer("COM", "COM3", 9600);
+    boot.BootMode = true;
+    List({Printer("NET", "192.168.0.9", 9100), boot, Printer("USB", "Vorla VR-310#ABC123", 0)});
+    for (int r = 1; r <= 3; ++r) frame->DetailButtons[r - 1]->pressed();
+    EXPECT_EQ(boxes, (std::vector<std::string>{
+                         "NET\r\n192.168.0.9:9100\r\nVR-310 G2.005 (KVPL)\r\nDPI = 203\r\nCloud F/W = N",
+                         "COM\r\nCOM3\r\nVR-310 G2.005 (KVPL)\r\nDPI = 203\r\nCloud F/W = Y",
+                         "USB\r\nVorla VR-310#ABC123\r\nVR-310 G2.005 (KVPL)\r\nDPI = 203\r\nCloud F/W = N"}));
+}
+
+TEST_F(UpdatePage, StopOutsideARunDoesNothing) {
+    List({Printer("COM", "COM3", 9600)});
+    frame->Btn_Stop->click();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(port.Opens().empty());
+    EXPECT_TRUE(frame->Btn_SearchAll->isEnabled());
+}
+
+TEST_F(UpdatePage, SearchErrorLeavesThePageUsableAndTheGridInStepWithTheList) {
+    List({Printer("NET", "192.168.0.9", 9100)});
+    sysfs.AddTty("ttyS0", testsupport::TtyKind::Uart);
+    port.ReplyTo("~~INTERNALCOMMANDM5,24", {"EEPROM[24]=abc\r\n"});
+    EXPECT_THROW(frame->Btn_COMClick(), ConversionError);
+    EXPECT_TRUE(frame->Btn_COM->isEnabled());
+    EXPECT_TRUE(frame->Btn_Stop->isEnabled());
+    EXPECT_TRUE(frame->Controller.Printers.empty());
+    EXPECT_EQ(frame->Grid_Printer->rowCount(), 0);
+    EXPECT_EQ(port.OpenCount(), 0);
+    EXPECT_FALSE(InsideExchange());
+}

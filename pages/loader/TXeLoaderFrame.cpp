@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -113,17 +114,17 @@ TXeLoaderFrame::TXeLoaderFrame(QWidget* parent)
     DriveCbo = new QComboBox(Grp_FileAccessSetup);
     DriveCbo->setObjectName("DriveCbo");
     DriveCbo->setEnabled(false);
-    DriveCbo->setMinimumWidth(160);
+    DriveCbo->setMinimumWidth(140);
+    DriveCbo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     Btn_DiskRefresh = MakeButton(Grp_FileAccessSetup, "Btn_DiskRefresh", "Refresh");
     Btn_DiskRefresh->setEnabled(false);
-    auto* access = new QHBoxLayout(Grp_FileAccessSetup);
-    access->addWidget(RBtn_ByPrinter);
-    access->addWidget(RBtn_ByUSB);
-    access->addSpacing(12);
-    access->addWidget(Lbl_UsbPath);
-    access->addWidget(DriveCbo);
-    access->addWidget(Btn_DiskRefresh);
-    access->addStretch(1);
+    auto* access = new QGridLayout(Grp_FileAccessSetup);
+    access->addWidget(RBtn_ByPrinter, 0, 0);
+    access->addWidget(RBtn_ByUSB, 0, 1, 1, 2);
+    access->addWidget(Lbl_UsbPath, 1, 0);
+    access->addWidget(DriveCbo, 1, 1);
+    access->addWidget(Btn_DiskRefresh, 1, 2);
+    access->setColumnStretch(1, 1);
 
     Grp_AutoFileCopy = new QGroupBox("USB Flash Drive - Auto File Copy", this);
     Grp_AutoFileCopy->setObjectName("Grp_AutoFileCopy");
@@ -135,10 +136,10 @@ TXeLoaderFrame::TXeLoaderFrame(QWidget* parent)
     Btn_EnableAutoFileCopy->setEnabled(false);
     Btn_DisableAutoFileCopy = MakeButton(Grp_AutoFileCopy, "Btn_DisableAutoFileCopy", "Disable");
     Btn_DisableAutoFileCopy->setEnabled(false);
-    auto* autoCopy = new QHBoxLayout(Grp_AutoFileCopy);
-    autoCopy->addWidget(Lbl_AutoFileCopyText);
-    autoCopy->addWidget(Btn_EnableAutoFileCopy);
-    autoCopy->addWidget(Btn_DisableAutoFileCopy);
+    auto* autoCopy = new QGridLayout(Grp_AutoFileCopy);
+    autoCopy->addWidget(Lbl_AutoFileCopyText, 0, 0, 1, 2, Qt::AlignCenter);
+    autoCopy->addWidget(Btn_EnableAutoFileCopy, 1, 0);
+    autoCopy->addWidget(Btn_DisableAutoFileCopy, 1, 1);
 
     PageCtrl_Main = new QTabWidget(this);
     PageCtrl_Main->setObjectName("PageCtrl_Main");

@@ -31,13 +31,18 @@ std::string DownloadFilePath(const std::string& key) {
 }
 
 std::string TrueTypeHeader(char letter, const std::string& name, size_t size, bool table) {
+    // The name comes from a file or font name: it must not end the field or the command line,
+    // nor start another command.
+    std::string field = name;
+    for (char& c : field)
+        if (static_cast<unsigned char>(c) < 0x20 || c == ',' || c == '~' || c == 0x7F) c = '_';
     std::string h = "\r\n";
     h += table ? "~MDELB," : "~MDELC,";
     h += letter;
     h += "\r\n";
     h += table ? "~H,TTF_TABLE," : "~H,TTF,";
     h += letter;
-    h += name + "," + std::to_string(size) + "\r";
+    h += field + "," + std::to_string(size) + "\r";
     return h;
 }
 

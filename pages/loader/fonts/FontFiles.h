@@ -16,6 +16,7 @@ std::string EnsureTempFolder();
 std::string DownloadFilePath(const std::string& key);
 
 // "\r\n~MDELC,L\r\n~H,TTF,Lname,size\r" (fonts) or "\r\n~MDELB,L\r\n~H,TTF_TABLE,Lname,size\r" (tables).
+// Control characters, "," and "~" in the name are written as "_".
 std::string TrueTypeHeader(char letter, const std::string& name, size_t size, bool table);
 
 // The name of a chosen font or table file: its file name without folder and without the part

@@ -32,6 +32,8 @@ TEST(TrueTypeHeader, FontAndTableHeaders) {
         {'A', "Arial", 1000, false, "\r\n~MDELC,A\r\n~H,TTF,AArial,1000\r"},
         {'B', "Arial (TrueType)", 70000, false, "\r\n~MDELC,B\r\n~H,TTF,BArial (TrueType),70000\r"},
         {'Z', "my.table", 0, true, "\r\n~MDELB,Z\r\n~H,TTF_TABLE,Zmy.table,0\r"},
+        // A file name cannot end the field or the line, or start a command of its own.
+        {'C', "a,b\r\n~MDEL*\t", 5, false, "\r\n~MDELC,C\r\n~H,TTF,Ca_b___MDEL*_,5\r"},
     };
     for (const Case& c : cases) EXPECT_EQ(TrueTypeHeader(c.letter, c.name, c.size, c.table), c.expected) << c.name;
     EXPECT_EQ(TrueTypeHeader('A', "Arial", 1000, false).size(), 31u);

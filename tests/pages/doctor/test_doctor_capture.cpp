@@ -4,6 +4,7 @@
 
 #include "pages/doctor/ThreadSaveToFile.h"
 #include "tests/support/PrinterSimulator.h"
+#include "tests/support/SysfsFixture.h"
 #include "tests/support/TempDir.h"
 
 #include <QPushButton>
@@ -195,6 +196,39 @@ TEST_F(Capture, ClosingThePageDuringACaptureStillWritesTheFile) {
     ASSERT_TRUE(WaitUntil([&] { return frame->CaptureThread->Received() == 4; }));
     frame.reset();
     EXPECT_EQ(TempDir::Read(dir.File("closed.bin")), "kept");
+}
+
+TEST(CaptureUsb, UsbPrinterDumpsOnItsOwnDeviceOpenedByTheWorkerAlone) {
+    DoctorTestApp();
+    testsupport::SysfsFixture fx;
+    fx.AddUsbPrinter({6, "7a2c", "0001", "SIM1", "Vorla Sim", "3-1"});
+    PrinterSimulator sim;
+    ASSERT_FALSE(sim.StartPty().empty());
+    ASSERT_TRUE(sim.LinkPty(fx.DevRoot() + "/usb/lp6"));
+    LastConnectionRecord record;
+    record.Kind = 4;
+    record.Name = "Vorla Sim#SIM1";
+    SetLastConnection(record);
+    TempDir dir;
+    BoxLog boxes;
+    DialogAnswer dialog(dir.File("usb.bin"));
+    TXeDoctorFrame frame;
+
+    frame.Btn_DumpToFileClick();
+    ASSERT_TRUE(frame.IsCapturing());
+    ASSERT_TRUE(sim.WaitForBytes(11));
+    EXPECT_EQ(sim.Received(), std::string("\r\n~S,DUMP8\r"));
+    // The page let go of the device: the printer device takes one open at a time.
+    EXPECT_EQ(TXeDoctorFrame::UnitPrinter().Port.Handle, nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    sim.Send("usb dump\r\n");
+    ASSERT_TRUE(WaitUntil([&] { return frame.CaptureThread->Received() == 10; }));
+    frame.Btn_DumpToFileClick();
+    EXPECT_EQ(TempDir::Read(dir.File("usb.bin")), "usb dump\r\n");
+    // The dump start ends in a bare CR, so the stop command continues its line.
+    ASSERT_TRUE(sim.WaitForBytes(11 + 12));
+    EXPECT_EQ(sim.Received(), std::string("\r\n~S,DUMP8\r") + "~S,DUMP0\r\n\r\n");
+    EXPECT_TRUE(boxes.boxes.empty());
 }
 
 TEST(CaptureWorker, CollectsEveryByteInOrderUntilTerminated) {

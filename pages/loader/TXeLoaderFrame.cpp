@@ -3,6 +3,7 @@
 #include "pages/loader/LoaderDirectory.h"
 #include "pages/loader/TSelectDelimiterForm.h"
 #include "pages/loader/TfrmInputTTFontName.h"
+#include "pages/loader/fonts/LoaderFontHost.h"
 #include "platform/EventPump.h"
 #include "platform/FileSave.h"
 #include "printer/VorlaPrinter.h"
@@ -60,8 +61,9 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption) 
     return button;
 }
 
+// The font builders, unless a test installs another handler.
 TXeLoaderFrame::TFontButtonHandler& FontButtonHandlerSlot() {
-    static TXeLoaderFrame::TFontButtonHandler handler;
+    static TXeLoaderFrame::TFontButtonHandler handler = fonts::LoaderFontButton;
     return handler;
 }
 

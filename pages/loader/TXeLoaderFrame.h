@@ -87,8 +87,8 @@ public:
     // Writes entry `index` of the download list to the drive (every type but "ANY").
     void WriteEntryToUsb(int index);
 
-    // The "Font" button runs the font builders; they install themselves here. Without one the
-    // button stays disabled.
+    // The "Font" button runs the font builders (fonts::LoaderFontButton); tests may install
+    // another handler. Without one the button is disabled.
     using TFontButtonHandler = std::function<void(TXeLoaderFrame& page)>;
     static void SetFontButtonHandler(TFontButtonHandler handler);
 

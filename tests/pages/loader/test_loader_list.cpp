@@ -5,10 +5,12 @@
 
 #include "pages/loader/TSelectDelimiterForm.h"
 #include "pages/loader/TfrmInputTTFontName.h"
+#include "pages/loader/fonts/FontUi.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include <stdexcept>
 
@@ -277,6 +279,27 @@ TEST_F(FontIdPicker, ALetterInThePrinterAsksItsOwnQuestionWithTheLanguageText) {
     Answer(0);
     EXPECT_EQ(frame->PickFontId("V", 2), "VA");
     EXPECT_EQ(List().size(), 1u);
+}
+
+TEST_F(FontIdPicker, TheFontButtonRunsTheFontBuildersWithThisPagesPicker) {
+    Texts fontDialogs;
+    fonts::SetModalHook([&fontDialogs](QDialog& dialog) {
+        fontDialogs.push_back(dialog.windowTitle().toStdString());
+        if (auto* soft = dialog.findChild<QRadioButton*>("RBtn_SoftFont")) soft->setChecked(true);
+        return int(QDialog::Accepted);
+    });
+    Answer(-1, QDialog::Rejected);
+    port.ReplyTo("~MDIR", {"\r\nAFONT  FNT  3 KB\r\n"});
+    ASSERT_TRUE(frame->BitBtn_Font->isEnabled());
+    frame->BitBtn_Font->click();
+    fonts::SetModalHook(nullptr);
+
+    EXPECT_EQ(fontDialogs, Texts{"Select Download Font Type"});
+    EXPECT_EQ(shownDialogs, Texts{"Select Font Name"});
+    // The tree was read before the picker listed the letters in use.
+    ASSERT_EQ(items.size(), 26u);
+    EXPECT_EQ(items[0], "VA:Used");
+    EXPECT_TRUE(List().empty());
 }
 
 }  // namespace

@@ -115,6 +115,10 @@ public slots:
     void Btn_DownloadClick();
     void RBtn_ByPrinterClick();
     void RBtn_ByUSBClick();
+    void DriveCboChange();
+    void Btn_DiskRefreshClick();
+    void Btn_EnableAutoFileCopyClick();
+    void Btn_DisableAutoFileCopyClick();
 
 public:
     // Components.

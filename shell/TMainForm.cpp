@@ -223,26 +223,13 @@ void TMainForm::RunToolBlock() {
         break;
     }
     case TTool::Config:
-        mi_Customize->setVisible(false);
-        ConfigFrame->show();
-        setWindowTitle(windowTitle().replace(kDesignCaption, "MorvinConfig"));
-        SetClientSize(760, 520);
-        BuildLanguageMenu();
+        RunConfigBlock();
         break;
     case TTool::Loader:
-        mi_Customize->setVisible(false);
-        mi_File->setVisible(false);
-        LoaderFrame->show();
-        setWindowTitle(windowTitle().replace(kDesignCaption, "MorvinLoader"));
-        SetClientSize(840, 520);
-        BuildLanguageMenu();
+        RunLoaderBlock();
         break;
     case TTool::Doctor:
-        mi_File->setVisible(false);
-        DoctorFrame->show();
-        setWindowTitle(windowTitle().replace(kDesignCaption, "MorvinDoctor"));
-        SetClientSize(ClientWidth(), 472);
-        BuildLanguageMenu();
+        RunDoctorBlock();
         break;
     }
 }
@@ -274,6 +261,7 @@ void TMainForm::UpdateStatusBar(VorlaPrinter* printer) {
     std::string type = printer->GetPortType();
     if (type == "USB") type += printer->GetUsbPortNumberText();
     MyStatusBar->SetPanels({"Connected", "    " + type, "    " + description, "    " + printer->IdentText});
+    if (tool_ == TTool::Config) AdjustConfigPage(*printer);
     {
         TExchangeScope busy;
         QCoreApplication::processEvents(QEventLoop::AllEvents);

@@ -49,6 +49,9 @@ public:
     void UpdateStatusBar(VorlaPrinter* printer);
     void RefreshAdapterList();
     bool IdentifyPrinter();
+    // Opens and identifies the present USB printers until one answers (all tools but
+    // MorvinUpdate, at start).
+    void AutoConnectUsb();
     static int SplitText(const std::string& delimiter, const std::string& text,
                          std::vector<std::string>& parts);
     static std::string LookupResolution(const std::string& model);
@@ -128,6 +131,12 @@ private:
     void CreateMenus();
     void CreatePages();
     void RunToolBlock();
+    // The start-up blocks of MorvinConfig, MorvinLoader and MorvinDoctor (Startup*.cpp).
+    void RunConfigBlock();
+    void RunLoaderBlock();
+    void RunDoctorBlock();
+    // MorvinConfig's status bar also adapts the configuration page to the printer shown.
+    void AdjustConfigPage(const VorlaPrinter& printer);
     void RegisterUsbNotices();
     void ReadUsbNotices();
     void DrainDeferred();

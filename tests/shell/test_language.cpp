@@ -219,7 +219,7 @@ TEST_F(LanguageMenu, WithoutLanguageFilesTheMenuIsHiddenAndDesignTextsStay) {
     EXPECT_EQ(Utf8(f.mi_Open->text()), "&Open");
     EXPECT_EQ(CaptionOf(f.ConfigFrame, "Lbl_Darkness"), "Darkness");
     EXPECT_EQ(CaptionOf(f.ConfigFrame, "Tab_IO"), "Printer I/O Setup");
-    EXPECT_EQ(f.ConfigFrame->CompletionText, "");
+    EXPECT_EQ(f.ConfigFrame->CompletionText, "Finished!");  // MorvinConfig's start-up preset
     EXPECT_EQ(CheckedLanguage(), nullptr);
     EXPECT_FALSE(LanguageMenuShown());
 }
@@ -245,6 +245,8 @@ TEST_F(LanguageMenu, ListsTheLanguagesInFolderOrderAndStartsWithEnglish) {
         SCOPED_TRACE(c.what);
         for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) std::filesystem::remove(entry);
         for (const auto& [name, text] : c.files) dir.Write(name, text);
+        // MorvinConfig loads its own .ini after the language menu.
+        dir.Write("MorvinConfig.ini", "[Main]\r\nLanguageIdx=7\r\n");
         DataInfo.LanguageIdx = 7;
         TMainForm& f = Start(TTool::Config);
 

@@ -1,0 +1,21 @@
+// MorvinDoctor's start-up: the diagnostics page with its button captions from the page's texts,
+// the Customize menu, and the first USB printer that answers connected.
+#include "shell/Startup.h"
+
+#include "pages/doctor/TXeDoctorFrame.h"
+#include "shell/GuiText.h"
+#include "shell/TMainForm.h"
+
+#include <QPushButton>
+
+void TMainForm::RunDoctorBlock() {
+    mi_File->setVisible(false);
+    mi_Customize->setVisible(true);
+    DoctorFrame->show();
+    setWindowTitle(windowTitle().replace(kDesignWindowCaption, "MorvinDoctor"));
+    SetClientSize(ClientWidth(), 472);
+    DoctorFrame->Btn_Buzzer->setText(ToQ(DoctorFrame->BuzzerCaption));
+    DoctorFrame->Btn_Dump->setText(ToQ(DoctorFrame->DumpCaption + DoctorFrame->DumpSuffix));
+    BuildLanguageMenu();
+    AutoConnectUsb();
+}

@@ -1,6 +1,11 @@
 #include "pages/loader/DownloadCommands.h"
 
+#include "platform/FileSave.h"
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <stdexcept>
 
 namespace loaderdl {
 
@@ -17,6 +22,13 @@ bool IsKnownType(const std::string& type) {
 }
 
 bool NeedsDataSize(const std::string& type) { return type == "IMG" || type == "DBF" || type == "CSV"; }
+
+std::string ReadFileOrThrow(const std::string& path) {
+    std::string bytes;
+    if (!platform::ReadWholeFile(path, bytes))
+        throw std::runtime_error("Cannot open file \"" + path + "\". " + std::strerror(errno ? errno : ENOENT));
+    return bytes;
+}
 
 std::string EightDigits(int32_t value) {
     char digits[16];

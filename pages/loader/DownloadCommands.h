@@ -36,6 +36,10 @@ bool HeaderSteps(const std::string& type, const std::string& name, const std::st
 // the first loses one leading CR LF (the blank line the printer link's own CR LF adds).
 std::string CommandFileBytes(const std::vector<Step>& steps);
 
+// The whole file; throws the class library's file error (std::runtime_error) when it cannot be
+// read.
+std::string ReadFileOrThrow(const std::string& path);
+
 // Exactly 8 decimal digits with leading zeros.
 std::string EightDigits(int32_t value);
 

@@ -1,5 +1,6 @@
 #include "pages/loader/TXeLoaderFrame.h"
 
+#include "pages/loader/DownloadCommands.h"
 #include "pages/loader/LoaderDirectory.h"
 #include "pages/loader/TSelectDelimiterForm.h"
 #include "pages/loader/TfrmInputTTFontName.h"
@@ -265,17 +266,25 @@ void TXeLoaderFrame::BuildDownloadTab() {
 // ---------------------------------------------------------------------------------------
 // Language texts
 
+namespace {
+
+// The page's list member of that name; nullptr for an unknown name.
+template <class Page>
+auto TextList(Page& page, const std::string& member) -> decltype(&page.LoaderTexts) {
+    if (member == "LoaderTexts") return &page.LoaderTexts;
+    if (member == "CommonTexts") return &page.CommonTexts;
+    return nullptr;
+}
+
+}  // namespace
+
 void TXeLoaderFrame::SetLanguageText(const std::string& member, int entry, const std::string& text) {
-    std::vector<std::string>* list = member == "LoaderTexts" ? &LoaderTexts
-                                     : member == "CommonTexts" ? &CommonTexts
-                                                               : nullptr;
+    std::vector<std::string>* list = TextList(*this, member);
     if (list && entry >= 0 && entry < static_cast<int>(list->size())) (*list)[static_cast<size_t>(entry)] = text;
 }
 
 std::string TXeLoaderFrame::LanguageText(const std::string& member, int entry) const {
-    const std::vector<std::string>* list = member == "LoaderTexts" ? &LoaderTexts
-                                           : member == "CommonTexts" ? &CommonTexts
-                                                                     : nullptr;
+    const std::vector<std::string>* list = TextList(*this, member);
     if (!list || entry < 0 || entry >= static_cast<int>(list->size())) return {};
     return (*list)[static_cast<size_t>(entry)];
 }
@@ -442,9 +451,7 @@ void TXeLoaderFrame::FillDownloadGrid() {
 }
 
 int TXeLoaderFrame::GetFileSizeBytes(const std::string& path) {
-    std::string bytes;
-    if (!platform::ReadWholeFile(path, bytes))
-        throw std::runtime_error("Cannot open file \"" + path + "\". " + std::strerror(errno ? errno : ENOENT));
+    const std::string bytes = loaderdl::ReadFileOrThrow(path);
     // The list keeps sizes as signed 32-bit numbers.
     if (bytes.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
         throw std::runtime_error("File \"" + path + "\" is too large");

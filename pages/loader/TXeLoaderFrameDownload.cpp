@@ -32,13 +32,6 @@ const char* const kFirmwareFailedText = "The firmware could not be sent to the p
 const char* const kUnreachableText =
     "The printer could not be reached. The download stopped; the download list was kept.";
 
-std::string ReadFileOrThrow(const std::string& path) {
-    std::string bytes;
-    if (!platform::ReadWholeFile(path, bytes))
-        throw std::runtime_error("Cannot open file \"" + path + "\". " + std::strerror(errno ? errno : ENOENT));
-    return bytes;
-}
-
 }  // namespace
 
 std::string TXeLoaderFrame::WorkFolder() {
@@ -53,7 +46,7 @@ std::string TXeLoaderFrame::WorkFolder() {
 
 std::string TXeLoaderFrame::ConvertPictureToWorkBitmap(const std::string& picturePath) {
     const std::string folder = WorkFolder();
-    const mono::Bitmap bitmap = mono::FromPictureFile(picturePath, ReadFileOrThrow(picturePath));
+    const mono::Bitmap bitmap = mono::FromPictureFile(picturePath, loaderdl::ReadFileOrThrow(picturePath));
     const std::string target = folder + "/999.bmp";
     std::string error;
     if (!platform::SaveFileReplacing(target, mono::ToBmpBytes(bitmap), platform::FileAccess::KeepOrDefault, &error))
@@ -62,7 +55,7 @@ std::string TXeLoaderFrame::ConvertPictureToWorkBitmap(const std::string& pictur
 }
 
 bool TXeLoaderFrame::SendFileToPrinter(const std::string& path) {
-    const std::string bytes = ReadFileOrThrow(path);
+    const std::string bytes = loaderdl::ReadFileOrThrow(path);
     VorlaPrinter& printer = UnitPrinter();
     if (printer.ReopenLastPort() != 1) return false;
     const size_t tail = bytes.size() % kBlockSize;
@@ -143,7 +136,7 @@ void TXeLoaderFrame::WriteDownloadListToFile(const std::string& path) {
             continue;
         std::string dataPath = DownloadFiles[i];
         if (type == "IMG") dataPath = ConvertPictureToWorkBitmap(dataPath);
-        const std::string data = ReadFileOrThrow(dataPath);
+        const std::string data = loaderdl::ReadFileOrThrow(dataPath);
         loaderdl::HeaderSteps(type, DownloadNames[i], DownloadExtras[i], DownloadSizes[i],
                               static_cast<int64_t>(data.size()), steps);
         stream += loaderdl::CommandFileBytes(steps) + data;
@@ -162,7 +155,7 @@ void TXeLoaderFrame::Btn_FWClick() {
     mOpenDialog->setDirectory(QString::fromStdString(platform::ProgramFolder()));
     std::string path;
     if (!RunFileDialog(*mOpenDialog, path)) return;
-    const std::string image = ReadFileOrThrow(path);
+    const std::string image = loaderdl::ReadFileOrThrow(path);
 
     ExchangeGuard guard(busy_, UnitPrinter(), [this](bool on) { SetBusy(on); });
     if (!guard.Acquired()) return;

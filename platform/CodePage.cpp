@@ -27,11 +27,12 @@ std::string Convert(const std::string& in, const char* to, const char* from, con
             if (errno == E2BIG) continue;
             // Invalid or incomplete input: replace one byte (or one UTF-8 sequence) and go on.
             size_t skip = 1;
-            if (std::string(from) == "UTF-8") {
+            if (std::string(from) == "UTF-8" && left > 0) {
                 unsigned char c = static_cast<unsigned char>(*src);
                 skip = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-                if (skip > left) skip = left;
             }
+            // Some converters (CP949) consume a bad sequence whole before they report it.
+            if (skip > left) skip = left;
             out += replacement;
             src += skip;
             left -= skip;

@@ -13,7 +13,7 @@ const AsianCodeSet kSets[4] = {
      "The character set of the font [%s] is not the Simplified Chinese"},
     {"f", "Japan", "CP932", "ja", 0x81, 0x9F, 0xE0, 0xFC, 0x40, 0xFC, false, true, "MS Mincho",
      "The character set of the font [%s] is not the Japanese shift-jis"},
-    {"F", "Korean", "EUC-KR", "ko", 0xA1, 0xFD, 0, -1, 0xA1, 0xFE, false, false, "GulimChe",
+    {"F", "Korean", "CP949", "ko", 0xA1, 0xFD, 0, -1, 0xA1, 0xFE, false, false, "GulimChe",
      "The character set of the font [%s] is not the Korean characters"},
 };
 

@@ -1,6 +1,7 @@
 // The Asian font download file: glyph layout per code set and size, and the block coding.
 // The glyphs come from an installed CJK font (WenQuanYi Micro Hei, fonts-wqy-microhei).
 #include "pages/loader/fonts/AsianFont.h"
+#include "platform/CodePage.h"
 
 #include <gtest/gtest.h>
 
@@ -131,4 +132,10 @@ TEST(AsianFontFile, TableNamePerLetter) {
         const std::string file = CodeAsianFontFile("", letter, 4, 24, 0, {});
         EXPECT_NE(file.find(std::string("~") + letter + ",4" + table + "24,24,0,0\r"), std::string::npos) << letter;
     }
+}
+
+TEST(AsianCodePages, UndefinedKoreanPairIsReplaced) {
+    // CP949's converter takes an undefined pair whole before it reports it; the pair inside
+    // the Korean set's range must not overrun the conversion.
+    EXPECT_EQ(platform::ToUtf8("\xA2\xE8", "CP949"), "\xEF\xBF\xBD");
 }

@@ -19,7 +19,7 @@ protected:
     void TearDown() override {
         fonts::SetModalHook({});
         LoaderPage::TearDown();
-        TXeLoaderFrame::SetFontButtonHandler(nullptr);
+        TXeLoaderFrame::SetFontButtonHandler(fonts::LoaderFontButton);
     }
 };
 

@@ -101,7 +101,7 @@ TXeDoctorFrame::TXeDoctorFrame(QWidget* parent) : QFrame(parent) {
     Btn_DotTest = MakeButton(Tab_Default, "Btn_DotTest", "TPH Dot Test");
     Btn_Buzzer = MakeButton(Tab_Default, "Btn_Buzzer", "Buzzer Test");
     Btn_Cutter = MakeButton(Tab_Default, "Btn_Cutter", "Cutter Test");
-    Btn_Dump = MakeButton(Tab_Default, "Btn_Dump", "Dump Mode (OFF)");
+    Btn_Dump = MakeButton(Tab_Default, "Btn_Dump", "Dump Mode");
     Btn_CmdMode = MakeButton(Tab_Default, "Btn_CmdMode", "Command Mode");
     Btn_AutoCal = MakeButton(Tab_Default, "Btn_AutoCal", "Auto-Calibration");
     Btn_Reflect = MakeButton(Tab_Default, "Btn_Reflect", "Reflective Sensing Test");
@@ -439,7 +439,8 @@ void TXeDoctorFrame::Btn_SendFileClick() {
     }
     printer.ReopenLastPort();
     const size_t size = bytes.size();
-    ggProgress->setMaximum(static_cast<int>(std::min<size_t>(size, INT_MAX)));
+    // A bar whose maximum is 0 would show as busy: an empty file keeps a maximum of 1.
+    ggProgress->setMaximum(static_cast<int>(std::clamp<size_t>(size, 1, INT_MAX)));
     const size_t whole = size / 1024 * 1024;
     for (size_t sent = 0; sent < size;) {
         if (sent + 1024 <= whole) {

@@ -117,6 +117,7 @@ TEST_F(DoctorPage, SendFileSizes) {
         // Even an empty file opens and closes the port.
         EXPECT_EQ(port.Opens(), (Lines{kParallelName})) << c.size;
         EXPECT_EQ(port.OpenCount(), 0);
+        EXPECT_GT(frame->ggProgress->maximum(), 0) << c.size;   // not a busy bar
     }
 }
 

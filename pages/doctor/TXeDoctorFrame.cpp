@@ -189,7 +189,7 @@ void TXeDoctorFrame::resizeEvent(QResizeEvent* event) {
     const int h = height();
     const int half = std::max(200, (w - 24) / 2);
     PgCtrl->setGeometry(8, 8, half, std::max(100, h - 52));
-    GroupBox2->setGeometry(16 + half, 0, std::max(100, w - 24 - half), std::max(100, h - 44));
+    GroupBox2->setGeometry(16 + half, 8, std::max(100, w - 24 - half), std::max(100, h - 52));
     ggProgress->setGeometry(8, h - 36, std::max(50, w - 16), 28);
     LayOutGroup();
 }

@@ -332,7 +332,11 @@ void TXeDoctorFrame::ReceiveReplies(int idleMs) {
         }
         PumpMessages();
         const std::string chunk = printer.ReadReply();
-        if (chunk.empty()) continue;
+        if (chunk.empty()) {
+            // A closed or vanished port answers at once: do not spin until the time-out.
+            platform::SleepMs(5);
+            continue;
+        }
         std::string head, tail;
         const std::string text = rest + chunk;
         if (cFunc::SplitAtLastDelimiter("\r\n", text, head, tail)) {

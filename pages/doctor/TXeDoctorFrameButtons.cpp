@@ -206,6 +206,8 @@ void TXeDoctorFrame::Btn_DotTestClick() {
         } else if (TimedOut) {
             AddReplyLine("TPH DOT TEST Failure!!");
             break;
+        } else {
+            platform::SleepMs(5);   // a vanished port answers at once
         }
     }
     printer.ClosePort();

@@ -93,14 +93,17 @@ inline void MakeSerialCurrent(int baud = 9600) {
     SetLastConnection(record);
 }
 
+// A fresh page under emulation "Auto" whose current printer is the parallel port.
+inline std::unique_ptr<TXeDoctorFrame> NewPage() {
+    DoctorTestApp();
+    GlobalData.Emulation = "Auto";
+    MakeParallelCurrent();
+    return std::make_unique<TXeDoctorFrame>();
+}
+
 class DoctorPage : public ::testing::Test {
 protected:
-    void SetUp() override {
-        DoctorTestApp();
-        GlobalData.Emulation = "Auto";
-        MakeParallelCurrent();
-        frame = std::make_unique<TXeDoctorFrame>();
-    }
+    void SetUp() override { frame = NewPage(); }
 
     std::vector<std::string> Log() const { return MemoLines(frame->Memo_Reply); }
 

@@ -42,10 +42,7 @@ void MakeNetworkCurrent(int port) {
 class Capture : public ::testing::Test {
 protected:
     void SetUp() override {
-        DoctorTestApp();
-        GlobalData.Emulation = "Auto";
-        MakeParallelCurrent();
-        frame = std::make_unique<TXeDoctorFrame>();
+        frame = NewPage();
         previousDumpPort_ = TXeDoctorFrame::DumpNetPort;
     }
     void TearDown() override {

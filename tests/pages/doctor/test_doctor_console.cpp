@@ -3,6 +3,7 @@
 // toggle and which controls dump mode leaves usable.
 #include "DoctorPage.h"
 
+#include "platform/EventPump.h"
 #include "tests/support/TempDir.h"
 
 #include <QGroupBox>
@@ -73,6 +74,21 @@ TEST_F(DoctorPage, ReplyLogWaitsForIdleTimeNotTotalTime) {
     frame->ReceiveReplies(1000);
     TXeDoctorFrame::UnitPrinter().ClosePort();
     EXPECT_EQ(Log(), (Lines{"a", "b", "c"}));
+}
+
+TEST_F(DoctorPage, SendToAPrinterThatCannotBeOpenedWaitsItsSecondWithoutSpinning) {
+    port.RejectOpen(kParallelName);
+    int passes = 0;
+    platform::SetEventPump([&] { ++passes; });
+    const int64_t start = clock.NowMs();
+    frame->Btn_SendClick();
+    platform::SetEventPump(nullptr);
+    EXPECT_TRUE(port.Writes().empty());
+    EXPECT_TRUE(Log().empty());
+    EXPECT_GE(clock.NowMs() - start, 1000);
+    // Each empty pass sleeps a little: a second is a few hundred passes, not thousands.
+    EXPECT_LT(passes, 600);
+    EXPECT_TRUE(frame->Btn_Send->isEnabled());
 }
 
 TEST_F(DoctorPage, SerialRepliesArriveByteByByte) {

@@ -11,6 +11,7 @@
 void TMainForm::RunDoctorBlock() {
     mi_File->setVisible(false);
     mi_Customize->setVisible(true);
+    LoadCustomButtons(false);
     DoctorFrame->show();
     setWindowTitle(windowTitle().replace(kDesignWindowCaption, "MorvinDoctor"));
     SetClientSize(ClientWidth(), 472);

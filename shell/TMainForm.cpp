@@ -16,6 +16,7 @@
 #include "shell/StatusPanels.h"
 #include "shell/TForm_Version.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
@@ -176,6 +177,7 @@ void TMainForm::CreateMenus() {
     connect(mi_Save, &QAction::triggered, this, &TMainForm::mi_SaveClick);
     connect(mi_Help, &QAction::triggered, this, &TMainForm::mi_HelpClick);
     connect(mi_Port, &QAction::triggered, this, &TMainForm::mi_PortClick);
+    connect(mi_Customize, &QAction::triggered, this, &TMainForm::mi_CustomizeClick);
 }
 
 void TMainForm::CreatePages() {
@@ -208,6 +210,8 @@ void TMainForm::RunToolBlock() {
         if (combine) {
             combine->show();
             if (download) combine->move(combine->x(), download->y());
+            if (auto* button = qobject_cast<QAbstractButton*>(combine))
+                connect(button, &QAbstractButton::clicked, this, [this, button] { Btn_CombineClick(button); });
         }
         if (auto* exitButton = LoaderFrame->findChild<QWidget*>("Btn_Exit")) exitButton->show();
         HideIfPresent(LoaderFrame, "Btn_Download");

@@ -123,6 +123,13 @@ public slots:
     // Runs the port-setting dialog (TMainFormPort.cpp).
     void mi_PortClick();
     void mi_LangItemClick(QAction* item);
+    // Custom command buttons of the diagnostics page from Customize.ini; with edit, the
+    // Customize dialog edits the file and the buttons are loaded again (CustomButtons.cpp).
+    void LoadCustomButtons(bool edit);
+    void mi_CustomizeClick();
+    // MorvinUpdate: the loader page's download list into an object-download command file
+    // (TMainFormCombine.cpp).
+    void Btn_CombineClick(QObject* sender);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

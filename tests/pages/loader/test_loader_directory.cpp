@@ -157,6 +157,18 @@ TEST_F(LoaderDirectoryPage, DeleteAllThenReadsTheDirectoryOnASecondConnection) {
     EXPECT_TRUE(boxes.empty());
 }
 
+TEST_F(LoaderDirectoryPage, TheFileButtonsAreOffWhileThePrinterIsBusy) {
+    std::vector<bool> enabledAtWrite;
+    port.OnWrite([this, &enabledAtWrite](testsupport::FakePort&, const std::string&) {
+        for (QPushButton* button : {frame->Btn_Del, frame->Btn_DelAll, frame->Btn_Refresh, frame->Btn_FW})
+            enabledAtWrite.push_back(button->isEnabled());
+    });
+    frame->Btn_DelAll->click();
+    EXPECT_EQ(enabledAtWrite, std::vector<bool>(8, false));
+    for (QPushButton* button : {frame->Btn_Del, frame->Btn_DelAll, frame->Btn_Refresh, frame->Btn_FW})
+        EXPECT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+}
+
 TEST_F(LoaderDirectoryPage, APrinterThatCannotBeOpenedLeavesEmptyRootsAndNoMessage) {
     port.ReplyTo("~MDIR", {"\r\nL  LBL  1 KB\r\n"});
     frame->Btn_Refresh->click();

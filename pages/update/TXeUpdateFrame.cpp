@@ -104,21 +104,21 @@ TXeUpdateFrame::TXeUpdateFrame(QWidget* parent) : QFrame(parent) {
     connect(Grid_Printer, &QTableWidget::cellClicked, this, &TXeUpdateFrame::Grid_PrinterClick);
 
     Btn_SearchAll = MakeButton(Grp_PrinterList, "Btn_SearchAll", "Search All", {612, 20, 126, 26});
-    Btn_USB = MakeButton(Grp_PrinterList, "Btn_USB", "Search USB", {612, 50, 126, 26});
-    Btn_Net = MakeButton(Grp_PrinterList, "Btn_Net", "Search Network", {612, 80, 126, 26});
-    Btn_COM = MakeButton(Grp_PrinterList, "Btn_COM", "Search COM", {612, 110, 126, 26});
-    Lbl_BaudRate = MakeLabel(Grp_PrinterList, "Lbl_BaudRate", "Baud Rate", {612, 140, 126, 18});
+    Btn_USB = MakeButton(Grp_PrinterList, "Btn_USB", "Search USB", {612, 48, 126, 26});
+    Btn_Net = MakeButton(Grp_PrinterList, "Btn_Net", "Search Network", {612, 76, 126, 26});
+    Btn_COM = MakeButton(Grp_PrinterList, "Btn_COM", "Search COM", {612, 104, 126, 26});
+    Lbl_BaudRate = MakeLabel(Grp_PrinterList, "Lbl_BaudRate", "Baud Rate", {612, 134, 126, 18});
     Cbo_BaudRate = new QComboBox(Grp_PrinterList);
     Cbo_BaudRate->setObjectName("Cbo_BaudRate");
-    Cbo_BaudRate->setGeometry(612, 158, 126, 24);
+    Cbo_BaudRate->setGeometry(612, 152, 126, 24);
     Cbo_BaudRate->addItems({"4800", "9600", "19200", "38400", "57600", "115200"});
     CbbNetAdapter = new QComboBox(Grp_PrinterList);
     CbbNetAdapter->setObjectName("CbbNetAdapter");
-    CbbNetAdapter->setGeometry(612, 176 + 12, 126, 24);
+    CbbNetAdapter->setGeometry(612, 180, 126, 24);
     CbbNetAdapter->setEditable(false);
     connect(CbbNetAdapter, qOverload<int>(&QComboBox::activated), this, &TXeUpdateFrame::CbbNetAdapterChange);
-    Btn_SelectAll = MakeButton(Grp_PrinterList, "Btn_SelectAll", "Select All", {612, 204 + 2, 126, 26});
-    Btn_UnselectAll = MakeButton(Grp_PrinterList, "Btn_UnselectAll", "Unselect All", {612, 234, 126, 26});
+    Btn_SelectAll = MakeButton(Grp_PrinterList, "Btn_SelectAll", "Select All", {612, 208, 126, 26});
+    Btn_UnselectAll = MakeButton(Grp_PrinterList, "Btn_UnselectAll", "Unselect All", {612, 236, 126, 26});
 
     struct Row {
         QLabel** label;

@@ -306,9 +306,11 @@ bool cCtrlPrinter::AllUpdatesFinished() const {
 std::string cCtrlPrinter::UpdateProgressText(int32_t index) const {
     for (ThreadUpdateWorker* w : CurrentWorkers()) {
         if (w->ListIndex != index) continue;
-        const bool done = w->Done;
+        // A worker asked to stop shows "Stop" from the request on, not only once it has ended,
+        // so a stopped row does not fall back to a percentage in between.
+        const bool ended = w->Done || w->Terminated();
         const std::string text = std::to_string(w->Percent()) + "%";
-        return done && text != "100%" ? "Stop" : text;
+        return ended && text != "100%" ? "Stop" : text;
     }
     return "--";
 }

@@ -50,6 +50,7 @@ public:
     void StartFileUpdate();
     void StopUpdate(int32_t index);
     bool AllUpdatesFinished() const;
+    // "<percent>%", "Stop" for a worker that ended or was asked to stop below 100 %, "--" without one.
     std::string UpdateProgressText(int32_t index) const;
     void ResetUpdate();
 

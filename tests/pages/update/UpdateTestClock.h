@@ -1,19 +1,24 @@
 #pragma once
 // A clock for the update tests: pauses cost no real time and may be taken from several
 // worker threads at once; waits on a descriptor still give the far end (the simulator on its
-// own thread) a short real moment to answer before the wait counts as over.
+// own thread) a short real moment to answer before the wait counts as over. Real time passes
+// on it too, so a wait that blocks elsewhere (a socket's receive time-out) still ends.
 #include "platform/Clock.h"
 
 #include <poll.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <thread>
 
 class UpdateTestClock : public platform::Clock {
 public:
-    int64_t NowMs() override { return now_.load(); }
+    int64_t NowMs() override {
+        using namespace std::chrono;
+        return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() + now_.load();
+    }
     void SleepMs(int ms) override {
         if (ms > 0) now_ += ms;
         std::this_thread::yield();
@@ -28,7 +33,7 @@ public:
 
 private:
     static constexpr int kRealWaitMs = 40;
-    std::atomic<int64_t> now_{1000000};
+    std::atomic<int64_t> now_{0};   // time skipped over, added to the real time
 };
 
 // Installs an UpdateTestClock for the life of the object.

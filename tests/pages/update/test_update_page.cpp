@@ -1,5 +1,6 @@
 // The update page on the scripted port: file rows and their checks, which printers a run
 // takes and how it shows their progress, row details, Stop, and a search that fails.
+#include "PageTestParts.h"
 #include "UpdateTestClock.h"
 #include "WriteGate.h"
 
@@ -56,25 +57,16 @@ class UpdatePage : public ::testing::Test {
 protected:
     void SetUp() override {
         App();
-        SetBoxHook([this](TBoxKind, const std::string&, const std::string& text) {
-            boxes.push_back(text);
-            return true;
-        });
         frame = std::make_unique<TXeUpdateFrame>();
     }
     void TearDown() override {
         frame.reset();
-        SetBoxHook({});
         SetFileDialogHook({});
     }
 
     void List(const std::vector<strConnPara>& printers) {
         frame->Controller.Printers = printers;
         frame->FillPrinterGrid();
-    }
-    std::string Cell(int row, int column) const {
-        QTableWidgetItem* item = frame->Grid_Printer->item(row - 1, column);
-        return item ? FromQ(item->text()) : std::string("<none>");
     }
     // Runs fn at every polling pass of the run that the click starts.
     void DuringRun(const std::function<void()>& click, const std::function<void()>& fn) {
@@ -89,7 +81,8 @@ protected:
     UseUpdateTestClock clock;
     FakePort port;
     testsupport::TempDir dir;
-    std::vector<std::string> boxes;
+    BoxTexts box;
+    std::vector<std::string>& boxes = box.texts;
     std::unique_ptr<TXeUpdateFrame> frame;
 };
 

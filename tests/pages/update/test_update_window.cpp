@@ -2,6 +2,7 @@
 // USB printers, and the main road (search all, select all, send a setting file) delivers the
 // file to every printer.
 #include "SimulatedPrinters.h"
+#include "PageTestParts.h"
 #include "UpdateTestClock.h"
 
 #include "pages/update/TXeUpdateFrame.h"
@@ -44,23 +45,13 @@ class UpdateWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         App();
-        SetBoxHook([this](TBoxKind, const std::string&, const std::string& text) {
-            boxes.push_back(text);
-            return true;
-        });
     }
-    void TearDown() override {
-        form.reset();
-        SetBoxHook({});
-    }
-    std::string Cell(int row, int column) const {
-        QTableWidgetItem* item = form->UpdateFrame->Grid_Printer->item(row - 1, column);
-        return item ? FromQ(item->text()) : std::string("<none>");
-    }
+    void TearDown() override { form.reset(); }
+    std::string Cell(int row, int column) const { return GridCell(*form->UpdateFrame, row, column); }
 
     UseUpdateTestClock clock;
     SimulatedPrinters printers;
-    std::vector<std::string> boxes;
+    BoxTexts boxes;
     std::unique_ptr<TMainForm> form;
 };
 
@@ -87,7 +78,7 @@ TEST_F(UpdateWindow, StartListsTheUsbPrintersUntickedWithTheFirstInTheStatusBar)
     page.Grid_Printer->setCurrentCell(1, 3);
     page.Grid_PrinterClick(1, 3);
     EXPECT_EQ(Panels(*form)[2], SimulatedPrinters::UsbText(1));
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(boxes.texts.empty());
 
     if (const char* shot = std::getenv("MORVIN_UPDATE_SCREENSHOT")) {
         form->show();
@@ -125,7 +116,7 @@ TEST_F(UpdateWindow, SearchAllSelectAllAndSendASettingFileToEveryPrinter) {
         const std::string got = sim->Received();
         EXPECT_EQ(got.substr(got.size() - file.size()), file);
     }
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(boxes.texts.empty());
     EXPECT_TRUE(page.Btn_SettingFile_Update->isEnabled());
     EXPECT_TRUE(form->mi_Help->isEnabled());
     EXPECT_FALSE(page.Busy);

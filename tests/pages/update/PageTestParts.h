@@ -1,0 +1,31 @@
+#pragma once
+// What the update page's GUI tests share: box texts recorded instead of shown, and the text
+// of a grid cell by its 1-based row.
+#include "pages/update/TXeUpdateFrame.h"
+#include "shell/GuiText.h"
+#include "shell/MessageBox.h"
+
+#include <QTableWidget>
+
+#include <string>
+#include <vector>
+
+class BoxTexts {
+public:
+    BoxTexts() {
+        SetBoxHook([this](TBoxKind, const std::string&, const std::string& text) {
+            texts.push_back(text);
+            return true;
+        });
+    }
+    ~BoxTexts() { SetBoxHook({}); }
+    BoxTexts(const BoxTexts&) = delete;
+    BoxTexts& operator=(const BoxTexts&) = delete;
+
+    std::vector<std::string> texts;
+};
+
+inline std::string GridCell(const TXeUpdateFrame& page, int row, int column) {
+    QTableWidgetItem* item = page.Grid_Printer->item(row - 1, column);
+    return item ? FromQ(item->text()) : std::string("<none>");
+}

@@ -222,25 +222,35 @@ TEST_F(UpdatePage, LcdRunsGoInParallelWithAtMostOneNonNetworkPrinter) {
 }
 
 TEST_F(UpdatePage, LcdRunLeavesOutLcdTypePrinters) {
-    auto lcd = Printer("COM", "COM4", 9600);
-    lcd.LcdType = true;
-    List({Printer("COM", "COM3", 9600), lcd});
-    frame->Btn_SelectAll->click();
-    frame->Ed_LcdFW->setText(ToQ(dir.Write("lcd.bin", "LCD_image")));
-    // The worker waits in its first write until the page has polled once.
-    WriteGate gate;
-    port.OnWrite([&](FakePort&, const std::string&) {
-        gate.Wait();
-    });
-    std::vector<std::string> last;
-    DuringRun([&] { frame->Btn_LcdFW_Update->click(); }, [&] {
-        last = {frame->StatusText(1), frame->StatusText(2)};
-        gate.Open();
-    });
-    EXPECT_EQ(port.Opens().size(), 1u);
-    EXPECT_NE(port.Opens()[0].find("COM3"), std::string::npos) << port.Opens()[0];
-    ASSERT_EQ(last.size(), 2u);
-    EXPECT_EQ(last[1], "0%") << "one after another, a left-out row keeps its start text";
+    auto lcdCom = Printer("COM", "COM4", 9600);
+    lcdCom.LcdType = true;
+    auto lcdNet = Printer("NET", "127.0.0.1", 9);
+    lcdNet.LcdType = true;
+    // All at once, the left-out row takes "--" with the first progress update; one printer
+    // after another, it keeps its start text.
+    const struct { const char* name; strConnPara leftOut; const char* leftOutStatus; } cases[] = {
+        {"all at once", lcdNet, "--"},
+        {"one after another", lcdCom, "0%"},
+    };
+    for (const auto& c : cases) {
+        port.Clear();
+        List({Printer("COM", "COM3", 9600), c.leftOut});
+        frame->Btn_SelectAll->click();
+        frame->Ed_LcdFW->setText(ToQ(dir.Write("lcd.bin", "LCD_image")));
+        // The worker waits in its first write until the page has had a progress update.
+        WriteGate gate;
+        port.OnWrite([&](FakePort&, const std::string&) { gate.Wait(); });
+        std::vector<std::string> last;
+        int fires = 0;
+        DuringRun([&] { frame->Btn_LcdFW_Update->click(); }, [&] {
+            last = {frame->StatusText(1), frame->StatusText(2)};
+            if (++fires == 60) gate.Open();
+        });
+        EXPECT_EQ(port.Opens().size(), 1u) << c.name;
+        ASSERT_EQ(last.size(), 2u) << c.name;
+        EXPECT_EQ(last[1], c.leftOutStatus) << c.name;
+        EXPECT_NE(last[0], "---") << c.name;
+    }
 }
 
 TEST_F(UpdatePage, DetailTellsHowThePrinterIsReached) {

@@ -329,15 +329,26 @@ TEST_F(CustomizeWindow, CancelWritesNothingAndReloads) {
 
 TEST_F(CustomizeWindow, ACountThatIsNotAnIntegerEndsOkBeforeAnythingIsWritten) {
     WriteIni(kFiveButtons);
-    OnDialog([](TCustomizeForm& dialog) {
+    const auto typeHalfAndOk = [](TCustomizeForm& dialog) {
         dialog.Ed_BtnNo->setText("2.5");
         dialog.Edit[0]->setText("Changed");
         dialog.Btn_OK->click();
-    });
+    };
+    OnDialog(typeHalfAndOk);
     EXPECT_THROW(form->mi_CustomizeClick(), ConversionError);
     EXPECT_TRUE(acted);
     EXPECT_EQ(TempDir::Read(IniPath()), kFiveButtons);
     EXPECT_EQ(form->findChild<TCustomizeForm*>(), nullptr);
+
+    // From the menu the error ends the handler in the application's error box.
+    boxes.boxes.clear();
+    OnDialog(typeHalfAndOk);
+    QMetaObject::invokeMethod(form.get(), "mi_CustomizeClick", Qt::QueuedConnection);
+    ASSERT_TRUE(shelltest::PumpUntil([&] { return !boxes.boxes.empty(); }));
+    EXPECT_EQ(boxes.boxes[0].kind, TBoxKind::Error);
+    EXPECT_EQ(boxes.boxes[0].text, "'2.5' is not a valid integer value.");
+    EXPECT_EQ(TempDir::Read(IniPath()), kFiveButtons);
+    EXPECT_EQ(Caption(1), "Check");
 }
 
 TEST_F(CustomizeWindow, HiddenTabShowsEmptyEditsAndTheCheckedLanguageLabelsTheDialog) {

@@ -1,5 +1,6 @@
-// MorvinDoctor's start-up: the diagnostics page with its button captions from the page's texts,
-// the Customize menu, and the first USB printer that answers connected.
+// MorvinDoctor's start-up: the diagnostics page with its custom command buttons (Customize.ini)
+// and its button captions from the page's texts, the Customize menu, and the first USB printer
+// that answers connected.
 #include "shell/Startup.h"
 
 #include "pages/doctor/TXeDoctorFrame.h"

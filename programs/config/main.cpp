@@ -1,4 +1,4 @@
-// MorvinConfig: the configuration tool. Its own start-up set-up comes with the configuration page.
+// MorvinConfig: the configuration tool. Its own start-up set-up is in shell/StartupConfig.cpp.
 #include "shell/ProgramEntry.h"
 
 int main(int argc, char** argv) { return RunTool(TTool::Config, argc, argv); }

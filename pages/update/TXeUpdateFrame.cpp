@@ -381,8 +381,8 @@ void TXeUpdateFrame::CbbNetAdapterChange(int index) {
 // ---- searches ----
 
 template <class Search> void TXeUpdateFrame::RunSearch(Search search) {
-    Btn_Stop->setEnabled(false);
     ExchangeGuard guard(searching_, Controller.UnitPrinter(), [this](bool e) {
+        if (!e) Btn_Stop->setEnabled(false);
         SetControlsEnabled(e);
         if (e) Btn_Stop->setEnabled(true);
     });

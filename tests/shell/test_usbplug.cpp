@@ -33,12 +33,15 @@ const PanelTexts kShownVr310{"Connected", "    USB001", "    Vorla VR-310#ABC123
 class UsbPlug : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The window starts with no USB printer present (its start-up search would otherwise
+        // show the printer at once); the printer is plugged in afterwards.
+        form_ = std::make_unique<TMainForm>(TTool::Update);
+        ASSERT_NE(form_->Hotplug(), nullptr);
+        ASSERT_EQ(Panels(*form_), kDisconnected);
         sysPath_ = fixture_.AddUsbPrinter(printer_);
         std::string pty = sim_.StartPty();
         ASSERT_FALSE(pty.empty());
         ASSERT_TRUE(fixture_.LinkDeviceNode("usb/lp0", pty));
-        form_ = std::make_unique<TMainForm>(TTool::Update);
-        ASSERT_NE(form_->Hotplug(), nullptr);
     }
 
     void Notice(const std::string& action, const std::string& sysPath) {

@@ -3,6 +3,7 @@
 // throughput ratio (SendData / plain); the aim is at least 0.8. Rounds alternate the order and
 // the figure is the median ratio, since the simulator's reading speed varies with the load.
 #include "bench/AlternatingRounds.h"
+#include "bench/SimulatorTransfer.h"
 #include "platform/Roots.h"
 #include "printer/VorlaPrinter.h"
 #include "tests/support/PrinterSimulator.h"
@@ -19,19 +20,7 @@
 namespace {
 
 constexpr size_t kFileSize = 8u << 20;
-constexpr size_t kSend = 512;
 constexpr int kRounds = 9;
-
-// Seconds from the first send until the simulator holds every byte; negative on failure.
-double Transfer(testsupport::PrinterSimulator& sim, const std::vector<char>& file,
-                const std::function<bool(const char*, int)>& send) {
-    const size_t target = sim.ReceivedBytes() + file.size();
-    const auto start = std::chrono::steady_clock::now();
-    for (size_t at = 0; at < file.size(); at += kSend)
-        if (!send(file.data() + at, static_cast<int>(std::min(kSend, file.size() - at)))) return -1;
-    if (!sim.WaitForBytes(target, 120000)) return -1;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 }  // namespace
 
@@ -54,7 +43,7 @@ int main() {
     auto viaSendData = [&](const char* p, int n) { return printer.SendData(p, n) == n; };
     auto viaWrite = [&](const char* p, int n) { return write(plain, p, static_cast<size_t>(n)) == n; };
     const bench::RoundsResult r = bench::AlternatingRounds(
-        kRounds, [&] { return Transfer(sim, file, viaSendData); }, [&] { return Transfer(sim, file, viaWrite); });
+        kRounds, [&] { return bench::Transfer(sim, file, viaSendData); }, [&] { return bench::Transfer(sim, file, viaWrite); });
     if (!r.ok) { std::fprintf(stderr, "transfer failed\n"); return 1; }
     close(plain);
     printer.ClosePort();

@@ -4,6 +4,7 @@
 // Rounds alternate the order and the figure is the median ratio, since the simulator's
 // reading speed varies with the load of the machine.
 #include "bench/AlternatingRounds.h"
+#include "bench/SimulatorTransfer.h"
 #include "printer/VorlaPrinter.h"
 #include "tests/support/PrinterSimulator.h"
 
@@ -22,19 +23,7 @@
 namespace {
 
 constexpr size_t kFileSize = 8u << 20;
-constexpr size_t kSend = 512;
 constexpr int kRounds = 15;
-
-// Seconds from the first send until the simulator holds every byte; negative on failure.
-double Transfer(testsupport::PrinterSimulator& sim, const std::vector<char>& file,
-                const std::function<bool(const char*, int)>& send) {
-    const size_t target = sim.ReceivedBytes() + file.size();
-    const auto start = std::chrono::steady_clock::now();
-    for (size_t at = 0; at < file.size(); at += kSend)
-        if (!send(file.data() + at, static_cast<int>(std::min(kSend, file.size() - at)))) return -1;
-    if (!sim.WaitForBytes(target, 120000)) return -1;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 }  // namespace
 
@@ -59,7 +48,7 @@ int main() {
     auto viaSendData = [&](const char* p, int n) { return printer.SendData(p, n) != 0; };
     auto viaSend = [&](const char* p, int n) { return send(plain, p, static_cast<size_t>(n), MSG_NOSIGNAL) == n; };
     const bench::RoundsResult r = bench::AlternatingRounds(
-        kRounds, [&] { return Transfer(sim, file, viaSendData); }, [&] { return Transfer(sim, file, viaSend); });
+        kRounds, [&] { return bench::Transfer(sim, file, viaSendData); }, [&] { return bench::Transfer(sim, file, viaSend); });
     if (!r.ok) { std::fprintf(stderr, "transfer failed\n"); return 1; }
     close(plain);
     printer.ClosePort();

@@ -6,6 +6,7 @@
 #include "platform/Roots.h"
 #include "printer/VorlaPrinter.h"
 #include "tests/support/PrinterSimulator.h"
+#include "tests/support/SimulatorLink.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,8 @@
 #include <memory>
 #include <string>
 
-enum class Link { Pty, Tcp };
-
-inline const char* LinkName(Link link) { return link == Link::Pty ? "pty" : "tcp"; }
+using testsupport::Link;
+using testsupport::LinkName;
 
 class SimulatorPage : public ::testing::Test {
 protected:
@@ -40,20 +40,7 @@ protected:
     // A fresh simulator with its default replies for each connection.
     void Connect(Link link) {
         sim = std::make_unique<testsupport::PrinterSimulator>();
-        LastConnectionRecord record;
-        if (link == Link::Pty) {
-            ASSERT_FALSE(sim->StartPty().empty());
-            ASSERT_TRUE(sim->LinkPty(devRoot_ + "/ttyUSB0"));
-            record.Kind = 2;
-            record.Name = "COM33";
-        } else {
-            const int port = sim->StartTcp();
-            ASSERT_NE(port, 0);
-            record.Kind = 3;
-            record.IpAddress = "127.0.0.1";
-            record.NetPort = port;
-        }
-        SetLastConnection(record);
+        ASSERT_TRUE(testsupport::MakeSimulatorCurrent(*sim, link, devRoot_));
     }
 
     std::unique_ptr<testsupport::PrinterSimulator> sim;

@@ -5,6 +5,7 @@
 
 #include "platform/Roots.h"
 #include "tests/support/PrinterSimulator.h"
+#include "tests/support/SimulatorLink.h"
 #include "tests/support/TempDir.h"
 
 #include <QPushButton>
@@ -18,7 +19,7 @@ using Lines = std::vector<std::string>;
 using testsupport::PrinterSimulator;
 using testsupport::Reply;
 
-enum class Link { Pty, Tcp };
+using testsupport::Link;
 
 class DoctorE2E : public ::testing::TestWithParam<Link> {
 protected:
@@ -27,20 +28,7 @@ protected:
         GlobalData.Emulation = "Auto";
         previousDevRoot_ = platform::DevRoot();
         platform::SetDevRoot(dev_.Path().string());
-        LastConnectionRecord record;
-        if (GetParam() == Link::Pty) {
-            ASSERT_FALSE(sim.StartPty().empty());
-            ASSERT_TRUE(sim.LinkPty(dev_.File("ttyUSB0")));
-            record.Kind = 2;
-            record.Name = "COM33";
-        } else {
-            const int port = sim.StartTcp();
-            ASSERT_NE(port, 0);
-            record.Kind = 3;
-            record.IpAddress = "127.0.0.1";
-            record.NetPort = port;
-        }
-        SetLastConnection(record);
+        ASSERT_TRUE(testsupport::MakeSimulatorCurrent(sim, GetParam(), dev_.Path().string()));
         frame = std::make_unique<TXeDoctorFrame>();
     }
     void TearDown() override {
@@ -86,6 +74,6 @@ TEST_P(DoctorE2E, SensingTestReportsTheMedium) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, DoctorE2E, ::testing::Values(Link::Pty, Link::Tcp),
-                         [](const auto& info) { return std::string(info.param == Link::Pty ? "pty" : "tcp"); });
+                         [](const auto& info) { return std::string(testsupport::LinkName(info.param)); });
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "printer/VorlaPrinter.h"
 #include "shell/MessageBox.h"
 #include "tests/support/PrinterSimulator.h"
+#include "tests/support/SimulatorLink.h"
 #include "tests/support/TempDir.h"
 
 #include <QApplication>
@@ -31,7 +32,7 @@ QApplication& App() {
     return app;
 }
 
-enum class Link { Pty, Tcp };
+using testsupport::Link;
 
 class LoaderE2E : public ::testing::TestWithParam<Link> {
 protected:
@@ -45,20 +46,7 @@ protected:
             boxes.push_back(text);
             return true;
         });
-        LastConnectionRecord record;
-        if (GetParam() == Link::Pty) {
-            ASSERT_FALSE(sim.StartPty().empty());
-            ASSERT_TRUE(sim.LinkPty(dir.File("dev/ttyUSB0")));
-            record.Kind = 2;
-            record.Name = "COM33";
-        } else {
-            const int port = sim.StartTcp();
-            ASSERT_NE(port, 0);
-            record.Kind = 3;
-            record.IpAddress = "127.0.0.1";
-            record.NetPort = port;
-        }
-        SetLastConnection(record);
+        ASSERT_TRUE(testsupport::MakeSimulatorCurrent(sim, GetParam(), dir.File("dev")));
         frame = std::make_unique<TXeLoaderFrame>();
         frame->ClearDownloadList();
     }
@@ -121,6 +109,6 @@ TEST_P(LoaderE2E, DownloadedBytesArriveAsSent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, LoaderE2E, ::testing::Values(Link::Pty, Link::Tcp),
-                         [](const auto& info) { return info.param == Link::Pty ? "pty" : "tcp"; });
+                         [](const auto& info) { return std::string(testsupport::LinkName(info.param)); });
 
 }  // namespace

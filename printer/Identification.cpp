@@ -38,13 +38,6 @@ private:
 
 }  // namespace
 
-std::string TrimText(const std::string& text) {
-    size_t b = 0, e = text.size();
-    while (b < e && static_cast<unsigned char>(text[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(text[e - 1]) <= ' ') --e;
-    return text.substr(b, e - b);
-}
-
 std::string ResolutionFromEeprom(int value) {
     switch (value) {
         case 84: case 156: case 324: return "300";

@@ -2,6 +2,8 @@
 // Identifying a printer over its open port: resolution (EEPROM query), LCD type and the
 // identification reply ("~B"), with the model-to-resolution look-up in PrinterModel.xml.
 // GUI-free: the main window passes hooks for its LCD-language list and status bar.
+#include "printer/TextTrim.h"
+
 #include <string>
 #include <vector>
 
@@ -31,8 +33,6 @@ std::string LookupResolutionInFile(const std::string& xmlPath, const std::string
 // The LCD languages offered for a printer that reports an LCD type (12 texts, in order).
 const std::vector<std::string>& LcdLanguages();
 
-// Cuts characters up to and including the blank (control characters, blanks) from both ends.
-std::string TrimText(const std::string& text);
 
 // What the identification tells the window it runs for. Defaults do nothing.
 class IdentifyHooks {

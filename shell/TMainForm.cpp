@@ -10,6 +10,7 @@
 #include "platform/UsbPrinters.h"
 #include "printer/Identification.h"
 #include "printer/SelectedAdapter.h"
+#include "printer/TextTrim.h"
 #include "shell/Application.h"
 #include "shell/GuiText.h"
 #include "shell/MessageBox.h"
@@ -37,14 +38,6 @@ namespace {
 const char* const kDesignCaption = "Tabrino Utility For Vorla Printer";
 const char* const kDisconnected = "Disconnected";
 const char* const kVendorTag = "VID_7A2C";
-
-// Blanks and control characters off both ends, as the class library's Trim.
-std::string Trim(const std::string& text) {
-    size_t b = 0, e = text.size();
-    while (b < e && static_cast<unsigned char>(text[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(text[e - 1]) <= ' ') --e;
-    return text.substr(b, e - b);
-}
 
 // What the identification tells the main window: LCD languages go to the configuration
 // page, the result to the status bar.
@@ -258,7 +251,7 @@ void TMainForm::EnableMenus(bool enable) {
 
 void TMainForm::UpdateStatusBar(VorlaPrinter* printer) {
     const std::string description = printer ? printer->GetPortDescription() : std::string();
-    if (Trim(description).empty()) {
+    if (TrimText(description).empty()) {
         MyStatusBar->SetPanels({kDisconnected, "", "", ""});
         return;
     }
@@ -389,7 +382,7 @@ void TMainForm::OnUsbRemoval(const std::string& interfacePath, const std::string
     if (MyStatusBar->PanelText(0) != "Connected") return;
     if (MyStatusBar->PanelText(1).find("USB") == std::string::npos) return;
     if (interfacePath.find(kVendorTag) == std::string::npos) return;
-    if (Trim(MyStatusBar->PanelText(2)) == Trim(UsbPrinterName(interfacePath, description)))
+    if (TrimText(MyStatusBar->PanelText(2)) == TrimText(UsbPrinterName(interfacePath, description)))
         MyStatusBar->SetPanels({kDisconnected, "", "", ""});
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Small pieces the configuration page's sources share: text trimming, combo selection and
 // the construction of its controls.
+#include "printer/TextTrim.h"
 #include "shell/GuiText.h"
 
 #include <QComboBox>
@@ -14,15 +15,6 @@
 #include <string>
 
 namespace configpage {
-
-// Blanks and control characters off both ends.
-inline std::string Trim(const std::string& text) {
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ') ++begin;
-    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ') --end;
-    return text.substr(begin, end - begin);
-}
 
 // Selects item n, or nothing when n names no item.
 inline void SelectIndex(QComboBox* combo, int n) { combo->setCurrentIndex(n >= 0 && n < combo->count() ? n : -1); }

@@ -391,7 +391,7 @@ void TXeConfigFrame::ReadOffset(const std::string& command, QSpinBox* spin) {
     VorlaPrinter& printer = UnitPrinter();
     printer.SendCommand(command);
     const std::string text = printer.ReadUntil(1000, "\r\n");
-    if (!text.empty()) spin->setValue(StrToInt(Trim(text)));
+    if (!text.empty()) spin->setValue(StrToInt(TrimText(text)));
 }
 
 void TXeConfigFrame::ParseConfigReply(const std::string& reply) {
@@ -499,7 +499,7 @@ std::string TXeConfigFrame::QueryEmulation() {
         const size_t from = at + 5;
         // Up to, not including, the reply's last character.
         const size_t end = reply.size() - 1;
-        firmware = Trim(from < end ? reply.substr(from, end - from) : std::string());
+        firmware = TrimText(from < end ? reply.substr(from, end - from) : std::string());
     }
     return GlobalData.EmulationFromFirmware(firmware);
 }

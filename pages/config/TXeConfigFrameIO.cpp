@@ -359,7 +359,7 @@ void TXeConfigFrame::GetCom(VorlaPrinter& printer) {
         // The values begin one blank after the colon.
         const size_t from = at + std::char_traits<char>::length(kMarker) + 1;
         std::vector<std::string> values;
-        SplitText(",", Trim(from < line.size() ? line.substr(from) : std::string()), values);
+        SplitText(",", TrimText(from < line.size() ? line.substr(from) : std::string()), values);
         // Each value picks an item by its exact text; an unknown one picks the default.
         auto pick = [&values](size_t position, QComboBox* combo, std::initializer_list<const char*> codes,
                               int fallback) {
@@ -382,7 +382,7 @@ void TXeConfigFrame::GetCom(VorlaPrinter& printer) {
 
 void TXeConfigFrame::GetNet(VorlaPrinter& printer) {
     printer.SendCommand("\r\n^XSET,ALIAS\r\n");
-    Ed_Alias->setText(ToQ(Trim(printer.ReadReply())));
+    Ed_Alias->setText(ToQ(TrimText(printer.ReadReply())));
 
     printer.SendCommand("\r\n^NS\r\n");
     const std::string reply = printer.ReadReply();
@@ -390,7 +390,7 @@ void TXeConfigFrame::GetNet(VorlaPrinter& printer) {
     if (reply.empty()) return;
     // Mode, address, mask, gateway, four empty fields, port.
     std::vector<std::string> values;
-    SplitText(",", Trim(reply), values);
+    SplitText(",", TrimText(reply), values);
     if (values.empty()) return;
     (values[0] == "D" ? RBtn_DHCP : RBtn_StaticIP)->setChecked(true);
     QLineEdit* const fields[] = {Ed_IP, Ed_SubMask, Ed_Gateway};
@@ -407,12 +407,12 @@ void TXeConfigFrame::GetWiFi(VorlaPrinter& printer) {
     };
     // A numeric answer picks the item of that number (none when there is no such item).
     auto selectAnswer = [&ask](const std::string& command, QComboBox* combo) {
-        const std::string answer = Trim(ask(command));
+        const std::string answer = TrimText(ask(command));
         if (IsNumeric(answer)) SelectIndex(combo, StrToInt(answer));
     };
 
     // The module's version decides which security modes it offers.
-    const std::string version = Trim(ask("\r\n^NW,WVERSION\r\n"));
+    const std::string version = TrimText(ask("\r\n^NW,WVERSION\r\n"));
     Cbo_Security->clear();
     if (version.find("AXM") != std::string::npos)
         Cbo_Security->addItems({"None", "WEP", "WPA-PSK"});
@@ -425,7 +425,7 @@ void TXeConfigFrame::GetWiFi(VorlaPrinter& printer) {
     Ed_SSID->setText(ToQ(Strip(ask("\r\n^NW,WGETSSID\r\n"))));
 
     // 0 none, 1 and 2 WEP, 3 WPA-PSK, 4 WPA2-PSK.
-    const std::string security = Trim(ask("\r\n^NW,WGETSY\r\n"));
+    const std::string security = TrimText(ask("\r\n^NW,WGETSY\r\n"));
     if (IsNumeric(security)) {
         int n = StrToInt(security);
         if (n > 1) n -= 1;
@@ -481,7 +481,7 @@ void TXeConfigFrame::ParsePortState(const std::string& reply, stPntIO& record) {
     const size_t from = at + kMarker.size();
     const size_t end = reply.find("\r\n", from);
     if (end == std::string::npos) return;
-    const std::string line = Trim(reply.substr(from, end - from));
+    const std::string line = TrimText(reply.substr(from, end - from));
 
     QComboBox* const combos[] = {Cbo_LPT, Cbo_COM, Cbo_Ethernet, Cbo_USB, Cbo_Bluetooth};
     int32_t* const fields[] = {&record.PortActive_LPT, &record.PortActive_COM, &record.PortActive_Ethernet,
@@ -512,7 +512,7 @@ bool TXeConfigFrame::NetBlock(std::string& block, std::string& message) const {
     static const char* const kInvalid = "] is invalid.";
     // Every address is checked whatever the addressing mode.
     const std::string alias = Text(Ed_Alias);
-    if (Trim(alias).empty()) return message = FieldMessage(Lbl_Alias, kInvalid), false;
+    if (TrimText(alias).empty()) return message = FieldMessage(Lbl_Alias, kInvalid), false;
     if (!IsValidIpAddress(Text(Ed_IP))) return message = FieldMessage(Lbl_IP, kInvalid), false;
     if (!IsValidIpAddress(Text(Ed_SubMask))) return message = FieldMessage(Lbl_SubMask, kInvalid), false;
     if (!IsValidIpAddress(Text(Ed_Gateway))) return message = FieldMessage(Lbl_Gateway, kInvalid), false;

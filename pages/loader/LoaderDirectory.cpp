@@ -1,5 +1,6 @@
 #include "pages/loader/LoaderDirectory.h"
 
+#include "printer/TextTrim.h"
 #include "printer/cFunc.h"
 
 namespace loaderdir {
@@ -17,20 +18,7 @@ constexpr KindToken kTokens[] = {
     {" TTF ", 4}, {" TTF_TABLE ", 5}, {" DBF ", 6}, {" TXT ", 7},
 };
 
-bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 0x20; }
-
 }  // namespace
-
-std::string TrimRight(std::string text) {
-    while (!text.empty() && IsBlankOrControl(text.back())) text.pop_back();
-    return text;
-}
-
-std::string Trim(const std::string& text) {
-    size_t first = 0;
-    while (first < text.size() && IsBlankOrControl(text[first])) ++first;
-    return TrimRight(text.substr(first));
-}
 
 Listing ParseDirectoryReply(const std::string& reply) {
     Listing listing;
@@ -54,7 +42,7 @@ std::string FormatDirectoryLine(std::string line, const std::string& token) {
     if (!token.empty())
         for (size_t at = line.find(token); at != std::string::npos; at = line.find(token, at))
             line.erase(at, token.size());
-    line = TrimRight(line);
+    line = TrimRightText(line);
     // The unit that follows the size.
     if (line.size() > 2) line.resize(line.size() - 3);
 
@@ -79,7 +67,7 @@ std::string FormatDirectoryLine(std::string line, const std::string& token) {
 std::string DeleteCommandFor(const std::string& rootText, const std::string& nodeText) {
     const size_t open = nodeText.rfind('(');
     if (open == std::string::npos) return {};
-    const std::string name = TrimRight(nodeText.substr(0, open));
+    const std::string name = TrimRightText(nodeText.substr(0, open));
 
     struct Kind {
         const char* root;

@@ -24,11 +24,6 @@ Listing ParseDirectoryReply(const std::string& reply);
 // Tree text of one directory line: the name, "   (", the size and " KB)".
 std::string FormatDirectoryLine(std::string line, const std::string& token);
 
-// Removes trailing bytes 0x00 to 0x20.
-std::string TrimRight(std::string text);
-// Removes leading and trailing bytes 0x00 to 0x20.
-std::string Trim(const std::string& text);
-
 // The delete command (ending in CR LF) for the tree node text under the root text; empty
 // when the node names nothing that can be deleted.
 std::string DeleteCommandFor(const std::string& rootText, const std::string& nodeText);

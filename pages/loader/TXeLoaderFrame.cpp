@@ -2,6 +2,7 @@
 
 #include "pages/loader/DownloadCommands.h"
 #include "pages/loader/LoaderDirectory.h"
+#include "printer/TextTrim.h"
 #include "pages/loader/TSelectDelimiterForm.h"
 #include "pages/loader/TfrmInputTTFontName.h"
 #include "pages/loader/fonts/LoaderFontHost.h"
@@ -338,7 +339,7 @@ void TXeLoaderFrame::DeleteSelectedPrinterObjects() {
         if (!node->parent()) continue;
         block += loaderdir::DeleteCommandFor(FromQ(node->parent()->text(0)), FromQ(node->text(0)));
     }
-    if (loaderdir::Trim(block).empty()) return;
+    if (TrimText(block).empty()) return;
 
     VorlaPrinter& printer = UnitPrinter();
     printer.ReopenLastPort();

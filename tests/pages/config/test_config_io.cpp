@@ -240,7 +240,7 @@ TEST_F(ConfigIo, GetEthernetReadsAliasAndNetworkLine) {
 
         frame->Btn_Get_IO->click();
         EXPECT_EQ(port.Writes(), (Writes{"\r\n^XSET,ALIAS\r\n\r\n", "\r\n^NS\r\n\r\n"}));
-        EXPECT_EQ(TextOf(frame->Ed_Alias), configpage::Trim(c.alias));
+        EXPECT_EQ(TextOf(frame->Ed_Alias), TrimText(c.alias));
         EXPECT_EQ(frame->RBtn_DHCP->isChecked(), c.dhcp);
         EXPECT_EQ(frame->RBtn_StaticIP->isChecked(), !c.dhcp);
         EXPECT_EQ(TextOf(frame->Ed_IP), c.ip);

@@ -3,6 +3,7 @@
 // the construction of its controls.
 #include "printer/TextTrim.h"
 #include "shell/GuiText.h"
+#include "shell/WidgetParts.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -36,38 +37,10 @@ inline int SpinValue(QSpinBox* spin) {
     return value < spin->minimum() ? spin->minimum() : value > spin->maximum() ? spin->maximum() : value;
 }
 
-inline QComboBox* MakeCombo(QWidget* parent, const char* name, const QStringList& items) {
-    auto* combo = new QComboBox(parent);
-    combo->setObjectName(name);
-    combo->addItems(items);
-    return combo;
-}
-
-inline QSpinBox* MakeSpin(QWidget* parent, const char* name, int minimum, int maximum) {
-    auto* spin = new QSpinBox(parent);
-    spin->setObjectName(name);
-    spin->setRange(minimum, maximum);
-    return spin;
-}
-
-inline QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption) {
-    auto* label = new QLabel(QString::fromLatin1(caption), parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
-inline QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption) {
-    auto* button = new QPushButton(QString::fromLatin1(caption), parent);
-    button->setObjectName(name);
-    return button;
-}
-
-inline QWidget* MakeTab(QTabWidget* tabs, const char* name, const char* caption) {
-    auto* tab = new QWidget;
-    tab->setObjectName(name);
-    tabs->addTab(tab, QString::fromLatin1(caption));
-    return tab;
-}
+using widgets::MakeButton;
+using widgets::MakeCombo;
+using widgets::MakeLabel;
+using widgets::MakeSpin;
+using widgets::MakeTab;
 
 }  // namespace configpage

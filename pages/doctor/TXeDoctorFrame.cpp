@@ -1,6 +1,5 @@
 #include "pages/doctor/TXeDoctorFrame.h"
 
-#include "pages/config/FrameParts.h"
 #include "pages/doctor/DoctorReplies.h"
 #include "pages/doctor/ThreadSaveToFile.h"
 #include "platform/Clock.h"
@@ -15,6 +14,7 @@
 #include "shell/GuiText.h"
 #include "shell/MessageBox.h"
 #include "shell/TMainForm.h"
+#include "shell/WidgetParts.h"
 
 #include <QFileDialog>
 #include <QGridLayout>
@@ -46,8 +46,8 @@ bool TClockTimer::Due() {
 // ---------------------------------------------------------------------------------------
 // Construction and layout
 
-using configpage::MakeButton;
-using configpage::MakeTab;
+using widgets::MakeButton;
+using widgets::MakeTab;
 
 namespace {
 

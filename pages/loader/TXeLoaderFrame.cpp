@@ -3,6 +3,7 @@
 #include "pages/loader/DownloadCommands.h"
 #include "pages/loader/LoaderDirectory.h"
 #include "printer/TextTrim.h"
+#include "shell/WidgetParts.h"
 #include "pages/loader/TSelectDelimiterForm.h"
 #include "pages/loader/TfrmInputTTFontName.h"
 #include "pages/loader/fonts/LoaderFontHost.h"
@@ -57,11 +58,7 @@ static_assert(kTitleSelFontName >= 0 && kLblDelimiter < 36 && kCommonCancel < 19
 // The database chooser warns above this size.
 constexpr int kLargeDatabaseBytes = 1000000;
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    return button;
-}
+using widgets::MakeButton;
 
 // The font builders, unless a test installs another handler.
 TXeLoaderFrame::TFontButtonHandler& FontButtonHandlerSlot() {

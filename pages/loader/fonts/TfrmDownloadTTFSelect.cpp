@@ -71,7 +71,8 @@ TfrmDownloadTTFSelect::TfrmDownloadTTFSelect(QWidget* owner) : QDialog(owner) {
     StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StringGrid1->setWordWrap(false);
-    StringGrid1->setTextElideMode(Qt::ElideLeft);
+    // A name or path wider than its column keeps its beginning; the cell's tip shows it whole.
+    StringGrid1->setTextElideMode(Qt::ElideRight);
     StringGrid1->verticalHeader()->setDefaultSectionSize(22);
     StringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     StringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -114,6 +115,7 @@ void TfrmDownloadTTFSelect::FormCreate() {
             auto* item = new QTableWidgetItem(ToQ(rows[r][c]));
             // The path keeps the file system's own bytes.
             item->setData(Qt::UserRole, QByteArray::fromStdString(rows[r][c]));
+            item->setToolTip(item->text());
             StringGrid1->setItem(r, c, item);
         }
     StringGrid1->setColumnWidth(0, 280);

@@ -108,7 +108,7 @@ TXeUpdateFrame::TXeUpdateFrame(QWidget* parent) : QFrame(parent) {
 
     Grid_Printer = new QTableWidget(Grp_PrinterList);
     Grid_Printer->setObjectName("Grid_Printer");
-    Grid_Printer->setGeometry(8, 20, 596, 240);
+    Grid_Printer->setGeometry(8, 20, 566, 240);
     Grid_Printer->verticalHeader()->hide();
     Grid_Printer->verticalHeader()->setDefaultSectionSize(24);
     Grid_Printer->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);

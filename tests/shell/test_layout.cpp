@@ -390,6 +390,8 @@ TEST_F(Layout, UpdateRowButtonsAreInsetAndStopShowsOnlyOnRowsOfTheRun) {
     };
     EXPECT_EQ(stopShown(), (std::vector<bool>{true, false, true}));
     placedIn(page.StopButtons[0], 0, 8);
+    // The page during the run, with its Status and Stop columns, shows its texts whole.
+    EXPECT_EQ(LookAt(&f, "en-update-run"), Texts{});
 
     // The grid lays out again: a column resized by the user, the grid resized, scrolled.
     grid.setColumnWidth(2, 120);

@@ -127,6 +127,28 @@ Texts CutControls(QWidget* root) {
     return cut;
 }
 
+// Shown sibling controls under `root` that lie over one another.
+Texts OverlappingControls(QWidget* root) {
+    Texts overlaps;
+    auto isControl = [](const QWidget* w) {
+        return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLabel*>(w) ||
+               qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+               qobject_cast<const QLineEdit*>(w) || qobject_cast<const QGroupBox*>(w) ||
+               qobject_cast<const QTableWidget*>(w);
+    };
+    for (QWidget* parent : root->findChildren<QWidget*>()) {
+        if (!parent->isVisibleTo(root)) continue;
+        QList<QWidget*> shown;
+        for (QWidget* child : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (!child->isWindow() && child->isVisibleTo(root) && isControl(child)) shown.push_back(child);
+        for (int i = 0; i < shown.size(); ++i)
+            for (int j = i + 1; j < shown.size(); ++j)
+                if (shown[i]->geometry().intersects(shown[j]->geometry()))
+                    overlaps.push_back(Name(shown[i]) + " over " + Name(shown[j]));
+    }
+    return overlaps;
+}
+
 // Looks at one top-level window as it is now: saves its picture when asked to and returns
 // what is cut, each entry marked with the view's name.
 Texts LookAt(QWidget* window, const std::string& view) {
@@ -136,6 +158,8 @@ Texts LookAt(QWidget* window, const std::string& view) {
         window->grab().save(QString::fromStdString(std::string(folder) + "/" + view + ".png"));
     }
     Texts cut = CutControls(window);
+    const Texts overlaps = OverlappingControls(window);
+    cut.insert(cut.end(), overlaps.begin(), overlaps.end());
     for (std::string& c : cut) c = view + " " + c;
     return cut;
 }

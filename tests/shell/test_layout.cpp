@@ -4,6 +4,7 @@
 // for Arial (they run wider, so what fits with them fits with Arial).
 //
 // With MORVIN_SCREENSHOTS set to a folder, every window looked at is also saved there as PNG.
+#include "pages/config/TXeConfigFrame.h"
 #include "pages/doctor/TXeDoctorFrame.h"
 #include "pages/loader/TSelectDelimiterForm.h"
 #include "pages/loader/TXeLoaderFrame.h"
@@ -219,6 +220,11 @@ protected:
     // Every view of the tool's window and of the dialogs it opens.
     Texts LookAtTool(TTool tool, const std::string& language) {
         TMainForm& f = Start(tool);
+        if (tool == TTool::Config) {
+            // The WiFi tab, which the tool shows for printers that have WiFi.
+            QTabWidget* io = f.ConfigFrame->PageCtrl_IO;
+            io->setTabVisible(io->indexOf(f.ConfigFrame->Tab_WiFi), true);
+        }
         const char* names[] = {"update", "config", "loader", "doctor"};
         const std::string view = language + "-" + names[static_cast<int>(tool)];
         Texts cut = LookAtEveryTab(&f, view);

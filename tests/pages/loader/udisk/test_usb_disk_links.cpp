@@ -62,7 +62,8 @@ TEST_F(LinkedStick, DeleteAllLeavesALinkedFolderIntactAndEmptiesTheRest) {
     udisk::DeleteAllUsbFiles(base);
     ExpectUserFilesIntact();
     for (const char* folder : udisk::kLayoutFolders) {
-        if (std::string(folder) != "FW") EXPECT_TRUE(TempDir::Names(base + "/" + folder).empty()) << folder;
+        if (std::string(folder) == "FW") continue;
+        EXPECT_TRUE(TempDir::Names(base + "/" + folder).empty()) << folder;
     }
     EXPECT_TRUE(fs::is_symlink(base + "/FW"));
     EXPECT_EQ(udisk::LinkedLayoutEntries(base), Names{base + "/FW"});

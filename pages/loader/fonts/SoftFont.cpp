@@ -132,10 +132,13 @@ void WriteSoftFontGlyph(int code, std::string& out, platform::GlyphRenderer& fon
 }
 
 std::string BuildSoftFontFile(char letter, platform::GlyphRenderer& font, const std::string& faceName,
-                              const std::string& codePage) {
+                              const std::string& codePage, const std::function<void()>& each) {
     std::string out = SoftFontCommandHead(letter);
     WriteSoftFontHeader(out, font.Metrics(), faceName);
-    for (int c = 32; c <= 255; ++c) WriteSoftFontGlyph(c, out, font, codePage);
+    for (int c = 32; c <= 255; ++c) {
+        WriteSoftFontGlyph(c, out, font, codePage);
+        if (each) each();
+    }
     out += "AA\nBB\n";
     return out;
 }

@@ -49,7 +49,7 @@ private:
 
 struct Entry {
     std::string type, name, file, extra;
-    int32_t size;
+    int64_t size;
     bool operator==(const Entry&) const = default;
 };
 
@@ -82,7 +82,7 @@ public:
     const std::vector<std::string>& EntryTypes() override { return types; }
     const std::vector<std::string>& EntryNames() override { return names; }
     void AddDownloadEntry(const std::string& type, const std::string& name, const std::string& path,
-                          const std::string& extra, int32_t size) override {
+                          const std::string& extra, int64_t size) override {
         entries.push_back({type, name, path, extra, size});
         types.push_back(type);
         names.push_back(name);
@@ -165,7 +165,7 @@ TEST_F(FontBuilders, TrueTypeFontFileAndTableFiles) {
         EXPECT_EQ(written.substr(0, c.header.size()), c.header);
         EXPECT_EQ(written.substr(c.header.size()), TempDir::Read(c.chosen));
         ASSERT_FALSE(host.entries.empty());
-        EXPECT_EQ(host.entries.back(), (Entry{c.type, c.id, path, "", int32_t(written.size())}));
+        EXPECT_EQ(host.entries.back(), (Entry{c.type, c.id, path, "", int64_t(written.size())}));
         EXPECT_EQ(host.picks.back(), std::make_pair(std::string("T"), c.root));
     }
     EXPECT_EQ(host.gridFills, 2);
@@ -239,7 +239,7 @@ TEST_F(FontBuilders, SoftFontFileFromTheChosenFont) {
     EXPECT_EQ(written, BuildSoftFontFile('B', font, "DejaVu Sans", "CP1252"));
     EXPECT_EQ(written.substr(0, 16), "\r\n~MDELE,B\r\n~JB\n");
     ASSERT_EQ(host.entries.size(), 1u);
-    EXPECT_EQ(host.entries[0], (Entry{"FNT", "VB", path, "", int32_t(written.size())}));
+    EXPECT_EQ(host.entries[0], (Entry{"FNT", "VB", path, "", int64_t(written.size())}));
     EXPECT_EQ(host.picks[0], std::make_pair(std::string("V"), 2));
 }
 
@@ -277,12 +277,12 @@ TEST(TrueTypeFontRows, FilterNamesSizesAndOrder) {
     const std::string ttc = dir.Write("c.TTC", "12");
     const std::string otf = dir.Write("b.otf", "123");
     const std::vector<platform::FontFace> faces = {
-        {"zeta", "Regular", ttf, 0, "TrueType", false},
-        {"Alpha", "Bold", ttf, 0, "TrueType", false},
-        {"Coll", "Book", ttc, 1, "TrueType", false},
-        {"Cff", "Regular", otf, 0, "CFF", false},            // not TrueType outlines
-        {"OtfTT", "Regular", otf, 0, "TrueType", false},     // TrueType, but not a .ttf/.ttc file
-        {"Gone", "Italic", dir.File("gone.ttf"), 0, "TrueType", false},
+        {"zeta", "Regular", ttf, 0, "TrueType", false, "", {}},
+        {"Alpha", "Bold", ttf, 0, "TrueType", false, "", {}},
+        {"Coll", "Book", ttc, 1, "TrueType", false, "", {}},
+        {"Cff", "Regular", otf, 0, "CFF", false, "", {}},          // not TrueType outlines
+        {"OtfTT", "Regular", otf, 0, "TrueType", false, "", {}},   // TrueType, but not a .ttf/.ttc file
+        {"Gone", "Italic", dir.File("gone.ttf"), 0, "TrueType", false, "", {}},
     };
     const std::vector<TTrueTypeRow> expected = {
         {"Alpha Bold (TrueType)", ttf, "4 Bytes"},
@@ -358,7 +358,7 @@ TEST_F(FontBuilders, AsianFontFileAndEntry) {
     EXPECT_EQ(written.substr(0, header.size()), header);
     EXPECT_EQ(written.size(), header.size() + 281792 + 281 + 1 + 3);
     ASSERT_EQ(host.entries.size(), 1u);
-    EXPECT_EQ(host.entries[0], (Entry{"ASIAN", "AZ2", path, "", int32_t(written.size())}));
+    EXPECT_EQ(host.entries[0], (Entry{"ASIAN", "AZ2", path, "", int64_t(written.size())}));
     EXPECT_TRUE(boxes.empty());
 }
 

@@ -6,9 +6,11 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
+#include FT_ADVANCES_H
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <mutex>
 #include <strings.h>
 #include <tuple>
@@ -117,6 +119,43 @@ void SortedFaces(FcPattern* pattern, Fn take) {
     FcFontSetDestroy(set);
 }
 
+bool MeasuredFixedPitch(const FontFace& face) {
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library)) return false;
+    FT_Face ft = nullptr;
+    bool fixed = false;
+    if (FT_New_Face(library, face.file.c_str(), face.index, &ft) == 0) {
+        fixed = FT_IS_FIXED_WIDTH(ft);
+        if (!fixed && FT_Select_Charmap(ft, FT_ENCODING_UNICODE) == 0) {
+            fixed = true;
+            FT_Fixed first = -1;
+            for (FT_ULong c = 0x21; c < 0x7F && fixed; ++c) {
+                const FT_UInt index = FT_Get_Char_Index(ft, c);
+                FT_Fixed advance = 0;
+                if (!index || FT_Get_Advance(ft, index, FT_LOAD_NO_SCALE, &advance)) fixed = false;
+                else if (first < 0) first = advance;
+                else if (advance != first) fixed = false;
+            }
+        }
+        FT_Done_Face(ft);
+    }
+    FT_Done_FreeType(library);
+    return fixed;
+}
+
+// IsFixedPitch with the fontconfig lock held by the caller or not needed; measured faces are
+// remembered by file and index.
+bool IsFixedPitchUnlocked(const FontFace& face) {
+    if (face.fixedPitch) return true;
+    static std::mutex cacheMutex;
+    static std::map<std::pair<std::string, int>, bool> cache;
+    std::lock_guard<std::mutex> lock(cacheMutex);
+    const auto key = std::make_pair(face.file, face.index);
+    auto it = cache.find(key);
+    if (it == cache.end()) it = cache.emplace(key, MeasuredFixedPitch(face)).first;
+    return it->second;
+}
+
 FcPattern* FamilyPattern(const std::string& family) {
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
@@ -162,6 +201,8 @@ std::optional<FontFace> ResolveFont(const FontQuery& query) {
     return found;
 }
 
+bool IsFixedPitch(const FontFace& face) { return IsFixedPitchUnlocked(face); }
+
 std::optional<FontFace> MatchFont(const std::string& family) {
     FcPattern* pattern = FamilyPattern(family);
     std::optional<FontFace> found;
@@ -187,7 +228,7 @@ std::optional<FontFace> FontForLanguage(const std::string& preferred, const std:
             FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>(language.c_str())) != FcLangEqual)
             return false;
         FontFace face = FaceOf(font);
-        if (fixedPitchOnly && !face.fixedPitch) return false;
+        if (fixedPitchOnly && !IsFixedPitchUnlocked(face)) return false;
         found = std::move(face);
         return true;
     });

@@ -58,9 +58,14 @@ std::optional<FontFace> ResolveFont(const FontQuery& query);
 std::optional<FontFace> MatchFont(const std::string& family);
 
 // The installed face that covers the language, the one fontconfig ranks first for the preferred
-// family; with fixedPitchOnly only fixed- or dual-pitch faces.
+// family; with fixedPitchOnly only faces that IsFixedPitch.
 std::optional<FontFace> FontForLanguage(const std::string& preferred, const std::string& language,
                                         bool fixedPitchOnly);
+
+// True for a fixed-pitch face: fontconfig's spacing says fixed or dual, the font says so, or every
+// printable ASCII character has the same advance (CJK "mono" faces: half-width Latin, full-width
+// ideographs, which fontconfig may count as proportional).
+bool IsFixedPitch(const FontFace& face);
 
 // True when fontconfig says the face covers the language ("zh-tw", "zh-cn", "ja", "ko").
 bool FontSupportsLanguage(const FontFace& face, const std::string& language);
@@ -92,7 +97,7 @@ public:
     // Throws FontError when the face cannot be loaded, or when its line metrics are out of
     // proportion to its em square (a cell more than kMaxCellPerEm ems high).
     explicit GlyphRenderer(const FontFace& face);
-    static constexpr int kMaxCellPerEm = 4;
+    static constexpr int kMaxCellPerEm = 8;
     ~GlyphRenderer();
     GlyphRenderer(const GlyphRenderer&) = delete;
     GlyphRenderer& operator=(const GlyphRenderer&) = delete;

@@ -98,7 +98,7 @@ void FilterFamilies(QFontDialog& dialog, const std::string& language, bool fixed
         platform::FontQuery query;
         query.family = family.toStdString();
         const auto face = platform::ResolveFont(query);
-        if (!face || (fixedPitchOnly && !face->fixedPitch) || !platform::FontSupportsLanguage(*face, language)) continue;
+        if (!face || (fixedPitchOnly && !platform::IsFixedPitch(*face)) || !platform::FontSupportsLanguage(*face, language)) continue;
         kept << family;
     }
     model->setStringList(kept);

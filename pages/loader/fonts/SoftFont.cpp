@@ -2,6 +2,8 @@
 
 #include "platform/CodePage.h"
 
+#include <stdexcept>
+
 namespace fonts {
 
 namespace {
@@ -137,6 +139,9 @@ std::string BuildSoftFontFile(char letter, platform::GlyphRenderer& font, const 
     WriteSoftFontHeader(out, font.Metrics(), faceName);
     for (int c = 32; c <= 255; ++c) {
         WriteSoftFontGlyph(c, out, font, codePage);
+        if (out.size() > kMaxSoftFontBytes)
+            throw std::runtime_error("The soft font \"" + faceName + "\" at this size would be larger than " +
+                                     std::to_string(kMaxSoftFontBytes) + " bytes; choose a smaller size");
         if (each) each();
     }
     out += "AA\nBB\n";

@@ -69,6 +69,15 @@ inline void SetLineMetrics(std::string& font, int ascent, int descent) {
     Put16(font, hhea + 6, -descent);
 }
 
+// Every character of a hostile font as wide as `advance` font units (hhea's widest advance too).
+inline void SetAdvances(std::string& font, int advance) {
+    const size_t hhea = TableOffset(font, "hhea");
+    Put16(font, hhea + 10, advance);
+    const int metrics = int(uint8_t(font[hhea + 34]) << 8 | uint8_t(font[hhea + 35]));
+    const size_t hmtx = TableOffset(font, "hmtx");
+    for (int i = 0; i < metrics; ++i) Put16(font, hmtx + size_t(i) * 4, advance);
+}
+
 // Writes the font into the folder and adds it to fontconfig's fonts of this program.
 inline platform::FontFace Install(const testsupport::TempDir& dir, const std::string& family,
                                   const std::string& bytes) {

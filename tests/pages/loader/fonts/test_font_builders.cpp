@@ -566,3 +566,24 @@ TEST_F(HostileFonts, SoftFontFromAFaceWithoutTheCodePagesCharactersIsRefused) {
     }
     EXPECT_TRUE(host.entries.empty());
 }
+
+TEST_F(HostileFonts, SoftFontLargerThanTheUsbDiskFormCanAddressIsRefused) {
+    // Within the proportions a face may have (a line under eight ems, characters under 16 ems),
+    // but at a large size every character is a big picture.
+    std::string bytes = fontfixture::DejaVuBytes();
+    fontfixture::Rename(bytes, "DejaVu Wide");
+    fontfixture::SetLineMetrics(bytes, 12000, 3000);
+    fontfixture::SetAdvances(bytes, 15 * 2048);
+    fontfixture::Install(fontDir, "DejaVu Wide", bytes);
+    chosenFont = {"DejaVu Wide", "", 400};
+    host.pickAnswers = {"VA"};
+    try {
+        AddSoftFont(host);
+        ADD_FAILURE() << "built: " << std::filesystem::file_size(dir.File("Temp/MorvinLoader_VA.Bin")) << " bytes";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(),
+                     "The soft font \"DejaVu Wide\" at this size would be larger than 33553920 bytes; choose a "
+                     "smaller size");
+    }
+    EXPECT_TRUE(host.entries.empty());
+}

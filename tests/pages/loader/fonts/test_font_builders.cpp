@@ -38,7 +38,6 @@ using testsupport::TempDir;
 
 namespace {
 
-
 struct Entry {
     std::string type, name, file, extra;
     int64_t size;

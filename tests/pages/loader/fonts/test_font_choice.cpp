@@ -173,3 +173,17 @@ TEST(FontProportions, OutOfProportionLineMetricsAreRefused) {
         }
     }
 }
+
+TEST(FontChoice, ShotOfTheRestrictedDialog) {
+    const char* screens = std::getenv("MORVIN_SCREENS");
+    if (!screens) GTEST_SKIP();
+    QFontDialog dialog;
+    dialog.setCurrentFont(QFont("WenQuanYi Micro Hei Mono", 24));
+    RestrictFontDialog(dialog, "ja", true);
+    dialog.show();
+    dialog.grab().save(QString::fromLocal8Bit(screens) + "/asian-font-dialog.png");
+    QFontDialog start;
+    SetDialogStartFont(start, "Arial", 11);
+    start.show();
+    start.grab().save(QString::fromLocal8Bit(screens) + "/soft-font-dialog.png");
+}

@@ -91,6 +91,15 @@ TEST(FontChoice, TheDialogsStyleSelectsItsFace) {
     }
     EXPECT_EQ(FaceOfChoice(DialogChoice(dialog, "WenQuanYi Micro Hei Mono", "Regular")).family,
               "WenQuanYi Micro Hei Mono");
+    // One family from two foundries (fonts-urw-base35 ships OpenType and Type 1 files): the
+    // dialog lists it once per foundry, and each entry builds from its own foundry's file.
+    for (const char* foundry : {"UKWN", "urw"}) {
+        const QString family = QString("Nimbus Sans [%1]").arg(foundry);
+        ASSERT_TRUE(QFontDatabase::families().contains(family)) << foundry;
+        const platform::FontFace face = FaceOfChoice(DialogChoice(dialog, family, "Regular"));
+        EXPECT_EQ(face.foundry, foundry);
+        EXPECT_EQ(FileName(face).rfind("NimbusSans-Regular.", 0), 0u) << face.file;
+    }
 }
 
 TEST(FontChoice, FoundryAndOtherNamesAreHonouredAndMissingFamiliesRefused) {

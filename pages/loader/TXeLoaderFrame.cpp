@@ -77,7 +77,7 @@ std::vector<std::string> TXeLoaderFrame::DownloadTypes;
 std::vector<std::string> TXeLoaderFrame::DownloadNames;
 std::vector<std::string> TXeLoaderFrame::DownloadFiles;
 std::vector<std::string> TXeLoaderFrame::DownloadExtras;
-std::vector<int32_t> TXeLoaderFrame::DownloadSizes;
+std::vector<int64_t> TXeLoaderFrame::DownloadSizes;
 
 VorlaPrinter& TXeLoaderFrame::UnitPrinter() {
     static VorlaPrinter printer;
@@ -473,7 +473,7 @@ std::string TXeLoaderFrame::ObjectNameFromFile(const std::string& path) {
 }
 
 void TXeLoaderFrame::AddDownloadEntry(const std::string& type, const std::string& name, const std::string& path,
-                                      const std::string& extra, int32_t size) {
+                                      const std::string& extra, int64_t size) {
     DownloadTypes.push_back(type);
     DownloadNames.push_back(name);
     DownloadFiles.push_back(path);

@@ -46,7 +46,9 @@ std::vector<TTrueTypeRow> TrueTypeFontRows(const std::vector<platform::FontFace>
         name += " (TrueType)";
         std::error_code ec;
         const uintmax_t size = std::filesystem::file_size(f.file, ec);
-        const uint32_t shown = ec ? UINT32_MAX : static_cast<uint32_t>(size);
+        // An unreadable size shows as the platform's invalid size printed unsigned; a real one in
+        // full, also past 4 GiB.
+        const uint64_t shown = ec ? uint64_t(UINT32_MAX) : uint64_t(size);
         rows.push_back({platform::FromUtf8(name, platform::GuiCodePage()), f.file, std::to_string(shown) + " Bytes"});
     }
     std::stable_sort(rows.begin(), rows.end(), [](const TTrueTypeRow& a, const TTrueTypeRow& b) {

@@ -20,7 +20,7 @@ using Texts = std::vector<std::string>;
 
 struct Entry {
     std::string type, name, file, extra;
-    int32_t size;
+    int64_t size;
     bool operator==(const Entry&) const = default;
 };
 

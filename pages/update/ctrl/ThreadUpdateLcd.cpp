@@ -101,6 +101,15 @@ ThreadUpdateLcdGraphic::ThreadUpdateLcdGraphic(const StartSignalList& startSigna
 ThreadUpdateLcdGraphic::~ThreadUpdateLcdGraphic() { StopAndWait(); }
 
 void ThreadUpdateLcdGraphic::Execute() {
+    // However the transfer ends (a stop before the barrier, a printer that does not take the
+    // bytes, a file without a first record), the own start signal is released, so the workers
+    // that wait for it at their barrier do not wait out their 10 s.
+    struct ReleaseOwnSignal {
+        const StartSignalList& signals;
+        ~ReleaseOwnSignal() {
+            if (!signals.empty() && signals.back()) signals.back()->Set();
+        }
+    } release{StartSignals};
     Done = false;
     VorlaPrinter printer;
     OpenPortOn(printer);

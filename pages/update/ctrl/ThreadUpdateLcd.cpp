@@ -101,13 +101,14 @@ ThreadUpdateLcdGraphic::ThreadUpdateLcdGraphic(const StartSignalList& startSigna
 ThreadUpdateLcdGraphic::~ThreadUpdateLcdGraphic() { StopAndWait(); }
 
 void ThreadUpdateLcdGraphic::Execute() {
-    // However the transfer ends (a stop before the barrier, a printer that does not take the
-    // bytes, a file without a first record), the own start signal is released, so the workers
-    // that wait for it at their barrier do not wait out their 10 s.
-    struct ReleaseOwnSignal {
+    // A transfer that ends early (a stop before the barrier, a printer that does not take the
+    // bytes) still releases its own start signal, so the workers that wait for it at their
+    // barrier do not wait out their 10 s.
+    struct ReleaseOwnSignalIfEndedEarly {
         const StartSignalList& signals;
-        ~ReleaseOwnSignal() {
-            if (!signals.empty() && signals.back()) signals.back()->Set();
+        bool finished = false;
+        ~ReleaseOwnSignalIfEndedEarly() {
+            if (!finished && !signals.empty() && signals.back()) signals.back()->Set();
         }
     } release{StartSignals};
     Done = false;
@@ -179,5 +180,6 @@ void ThreadUpdateLcdGraphic::Execute() {
     SendCommandOn(printer, "~Z\r\n");
     printer.ClosePort();
     Count = Total.load();
+    release.finished = true;
     Done = true;
 }

@@ -310,6 +310,8 @@ TEST_F(WorkerTest, LcdGraphicWorkerEndingBeforeItsBarrierReleasesItsSignal) {
         ThreadUpdateLcdGraphic later({own, std::make_shared<StartSignal>()}, &stream, ComPrinter(), 1);
         ASSERT_TRUE(WaitDone(later));
         ASSERT_EQ(times.size(), 2u);
-        EXPECT_LE(times[1] - times[0], 4100) << "the barrier did not wait for the ended worker";
+        // 3 s and 1 s of pauses after the barrier; waiting for the ended worker would add 10 s.
+        // The test clock also counts real time, so the bound lies well between the two.
+        EXPECT_LT(times[1] - times[0], 9000) << "the barrier waited for the ended worker";
     }
 }

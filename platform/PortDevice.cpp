@@ -62,10 +62,29 @@ IoResult Classify(int fd, int err) {
     return r;
 }
 
+class TtyOutputQueue : public OutputQueue {
+public:
+    explicit TtyOutputQueue(int fd) : fd_(fd) {}
+    long Queued() override {
+        int n = 0;
+        return ::ioctl(fd_, TIOCOUTQ, &n) == 0 && n > 0 ? n : 0;
+    }
+    void Discard() override { ::tcflush(fd_, TCOFLUSH); }
+
+private:
+    int fd_;
+};
+
 class FdPortDevice : public PortDevice {
 public:
     explicit FdPortDevice(int fd) : fd_(fd) {}
-    ~FdPortDevice() override { ::close(fd_); }
+    ~FdPortDevice() override {
+        if (::isatty(fd_)) {
+            TtyOutputQueue queue(fd_);
+            DrainOrDiscard(queue);
+        }
+        ::close(fd_);
+    }
 
     IoResult Write(const void* data, size_t length) override {
         for (;;) {
@@ -121,10 +140,28 @@ private:
     int fd_;
 };
 
+constexpr int kDrainPollMs = 10;
+
 std::mutex g_openerMutex;
 PortOpener g_opener;
 
 }  // namespace
+
+bool DrainOrDiscard(OutputQueue& queue) {
+    long queued = queue.Queued();
+    int64_t lastMove = NowMs();
+    while (queued > 0) {
+        if (NowMs() - lastMove >= kCloseNoProgressMs) {
+            queue.Discard();
+            return true;
+        }
+        SleepMs(kDrainPollMs);
+        const long now = queue.Queued();
+        if (now < queued) lastMove = NowMs();
+        queued = now;
+    }
+    return false;
+}
 
 std::unique_ptr<PortDevice> OpenDeviceNode(const std::string& name) {
     std::string path = ResolveDeviceName(name);

@@ -48,6 +48,24 @@ public:
     virtual bool SetSerialLine(int baud) = 0;
 };
 
+// What a closing line still holds for output. Closing a serial line that cannot send (RTS/CTS
+// flow control with CTS low: nothing attached, printer off) would wait the kernel's closing
+// wait, 30 s by default; the close lets the queue drain while it moves and discards the rest.
+class OutputQueue {
+public:
+    virtual ~OutputQueue() = default;
+    virtual long Queued() = 0;    // bytes not yet sent; 0 when none or not known
+    virtual void Discard() = 0;   // throws away what is still queued
+};
+
+// How long a closing line may go without sending a byte before its output is discarded: the
+// serial write time-outs for one byte (100 ms per byte plus 200 ms).
+constexpr int kCloseNoProgressMs = 300;
+
+// Waits (on the platform clock) while the queue shrinks; once it has not moved for
+// kCloseNoProgressMs the rest is discarded. Returns true when something was discarded.
+bool DrainOrDiscard(OutputQueue& queue);
+
 // Opens a port by its Windows-shaped name ("COM3", "LPT1", a USB interface path) through the
 // installed opener; null when the name maps to no device or the device cannot be opened.
 std::unique_ptr<PortDevice> OpenPortDevice(const std::string& name);

@@ -1,5 +1,7 @@
 #include "platform/Sockets.h"
 
+#include "platform/Clock.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
@@ -92,6 +94,22 @@ long SocketSend(int fd, const void* data, size_t length) {
     ssize_t n;
     do n = send(fd, data, length, MSG_NOSIGNAL); while (n < 0 && errno == EINTR);
     return n;
+}
+
+IoResult SocketSendNow(int fd, const void* data, size_t length) {
+    for (;;) {
+        ssize_t n = send(fd, data, length, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n >= 0) return {IoStatus::Done, static_cast<long>(n), 0};
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return {IoStatus::WouldBlock, 0, errno};
+        return {IoStatus::Gone, 0, errno};
+    }
+}
+
+int SocketWaitWritable(int fd, int ms) {
+    const int rev = PollFd(fd, POLLOUT, ms);
+    if (rev & (POLLHUP | POLLERR | POLLNVAL)) return WaitHangup;
+    return (rev & POLLOUT) ? WaitWritable : 0;
 }
 
 long SocketReceive(int fd, void* buffer, size_t size) {

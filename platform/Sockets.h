@@ -1,5 +1,7 @@
 #pragma once
 // IPv4 TCP and UDP sockets for the printer link. Addresses are in host byte order.
+#include "platform/PortDevice.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -31,6 +33,12 @@ bool ResolveIPv4(const std::string& host, uint32_t& address);
 int TcpConnect(uint32_t address, uint16_t port, int receiveTimeoutMs, int timeoutMs = kTcpConnectTimeoutMs);
 // One send call (no SIGPIPE on a closed peer); bytes sent, or -1.
 long SocketSend(int fd, const void* data, size_t length);
+// One send that never blocks (no SIGPIPE): Done with the bytes taken (possibly fewer than
+// asked), WouldBlock when the socket has no room, Gone when the peer went away.
+IoResult SocketSendNow(int fd, const void* data, size_t length);
+// Waits (on the platform clock) at most ms for room to send: WaitWritable, WaitHangup when the
+// connection is gone, 0 on time-out.
+int SocketWaitWritable(int fd, int ms);
 // One receive, waiting at most the socket's receive time-out; bytes, 0 when the peer closed,
 // -1 on error or time-out.
 long SocketReceive(int fd, void* buffer, size_t size);

@@ -3,8 +3,10 @@
 #include "platform/Asker.h"
 #include "platform/Clock.h"
 #include "platform/PortDevice.h"
+#include "platform/Sockets.h"
 #include "platform/Spooler.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -101,6 +103,19 @@ void PauseForParallelPort() {
         for (int i = 0; i < 5; ++i) platform::SleepMs(10);
 }
 
+// Waits of a stalled write are taken in slices so a stop request is seen within one slice.
+constexpr int kStopSliceMs = 100;
+// An empty read never comes back sooner than this: a read loop on a line that hung up, a
+// closed peer or a port that never opened keeps the pace of an idle read instead of spinning.
+constexpr int kEmptyReadPaceMs = 10;
+// Bounds of one read of a file-kind port: about 0.9 s for a chunk, 10 ms for one byte.
+constexpr int kChunkReadBoundMs = 30 * 30;
+constexpr int kByteReadBoundMs = 10 * 1;
+// A serial chunk read goes on taking bytes until the line has been quiet this long.
+constexpr int kSerialReadIntervalMs = 200;
+
+bool StopAsked(const std::atomic<bool>* stop) { return stop && stop->load(); }
+
 // One request of the file kind in flight: the bytes it covers and how many of them went.
 struct WriteRequest {
     const char* bytes;
@@ -129,16 +144,17 @@ Attempt WriteRest(platform::PortDevice& dev, WriteRequest& req) {
     }
 }
 
-enum class WaitEnd { Complete, TimedOut, Gone };
+enum class WaitEnd { Complete, TimedOut, Gone, Stopped };
 
 // Keeps the request moving while the device takes bytes, for at most ms.
-WaitEnd WaitForRequest(platform::PortDevice& dev, WriteRequest& req, int ms) {
+WaitEnd WaitForRequest(platform::PortDevice& dev, WriteRequest& req, int ms, const std::atomic<bool>* stop) {
     const int64_t deadline = platform::NowMs() + ms;
     for (;;) {
         if (req.done >= req.length) return WaitEnd::Complete;
+        if (StopAsked(stop)) return WaitEnd::Stopped;
         const int64_t left = deadline - platform::NowMs();
         if (left <= 0) return WaitEnd::TimedOut;
-        const int ready = dev.Wait(platform::WaitWritable, static_cast<int>(left));
+        const int ready = dev.Wait(platform::WaitWritable, static_cast<int>(std::min<int64_t>(left, kStopSliceMs)));
         if (ready & platform::WaitHangup) return WaitEnd::Gone;
         if (!(ready & platform::WaitWritable)) continue;
         const Attempt a = WriteRest(dev, req);
@@ -147,23 +163,34 @@ WaitEnd WaitForRequest(platform::PortDevice& dev, WriteRequest& req, int ms) {
     }
 }
 
+// Sleeps ms in slices; false when a stop request ended the sleep early.
+bool SleepUnlessStopped(int ms, const std::atomic<bool>* stop) {
+    for (int left = ms; left > 0; left -= kStopSliceMs) {
+        if (StopAsked(stop)) return false;
+        platform::SleepMs(std::min(left, kStopSliceMs));
+    }
+    return !StopAsked(stop);
+}
+
+// A TCP connection seen as a device for the write: sends that never block, and a wait for
+// room in the socket, so a peer that stops reading stalls the write as a printer would.
+class SocketSink : public platform::PortDevice {
+public:
+    explicit SocketSink(int fd) : fd_(fd) {}
+    platform::IoResult Write(const void* data, size_t length) override {
+        return platform::SocketSendNow(fd_, data, length);
+    }
+    platform::IoResult Read(void*, size_t) override { return {platform::IoStatus::Failed, 0, 0}; }
+    int Wait(int, int ms) override { return platform::SocketWaitWritable(fd_, ms); }
+    bool SetSerialLine(int) override { return false; }
+
+private:
+    int fd_;
+};
+
 }  // namespace
 
-int TCom::Write(const char* bytes, int length) {
-    if (Kind == 1) {
-        // Spooler: one write per byte, each tried twice; 1 when all went.
-        if (!Spool) return 0;
-        for (int i = 0; i < length; ++i) {
-            bool ok = Spool->WriteBytes(bytes + i, 1) || Spool->WriteBytes(bytes + i, 1);
-            SpoolerBytesWritten = ok ? 1 : 0;
-            if (!ok) return 0;
-        }
-        return 1;
-    }
-    if (Kind == 2) return Socket.Send(bytes, length) ? 1 : 0;
-
-    if (!Handle || length <= 0) return 0;
-    platform::PortDevice& dev = *Handle;
+int TCom::WriteWithWaits(platform::PortDevice& dev, const char* bytes, int length) {
     WriteRequest req{bytes, length};
     Attempt first = WriteRest(dev, req);
     if (req.done == req.length) {
@@ -175,12 +202,12 @@ int TCom::Write(const char* bytes, int length) {
     // Pending: the device did not take everything at once.
     PauseForParallelPort();
     for (;;) {
-        WaitEnd end = WaitForRequest(dev, req, WriteWaitMs);
+        WaitEnd end = WaitForRequest(dev, req, WriteWaitMs, StopRequest);
         if (end == WaitEnd::Gone) return 0;
-        if (end == WaitEnd::Complete) break;
+        if (end == WaitEnd::Complete || end == WaitEnd::Stopped) break;
 
         const long before = req.done;
-        for (int i = 0; i < 10; ++i) platform::SleepMs(WriteWaitMs / 10);
+        if (!SleepUnlessStopped(WriteWaitMs, StopRequest)) break;
         if (WriteRest(dev, req) == Attempt::Gone) return 0;
         if (req.done >= req.length) break;
         if (req.done > before) continue;
@@ -204,48 +231,95 @@ int TCom::Write(const char* bytes, int length) {
     return static_cast<int>(req.done);
 }
 
-bool TCom::Read(char* buffer, int size, int& count) {
-    count = 0;
+int TCom::Write(const char* bytes, int length) {
     if (Kind == 1) {
-        if (!Spool || size <= 0) return false;
-        long n = Spool->ReadBytes(buffer, static_cast<size_t>(size));
-        count = n > 0 ? static_cast<int>(n) : 0;
-        return count > 0;
+        // Spooler: one write per byte, each tried twice; 1 when all went.
+        if (!Spool) return 0;
+        for (int i = 0; i < length; ++i) {
+            bool ok = Spool->WriteBytes(bytes + i, 1) || Spool->WriteBytes(bytes + i, 1);
+            SpoolerBytesWritten = ok ? 1 : 0;
+            if (!ok) return 0;
+        }
+        return 1;
     }
     if (Kind == 2) {
-        int n = 0;
-        bool ok = Socket.Receive(buffer, size, n);
-        count = ok && n > 0 ? n : 0;
-        return ok && count > 0;
+        // Socket: 1 when every byte went. A peer that takes nothing stalls the send with the
+        // waits and the question of a device write instead of blocking for ever.
+        if (!Socket.IsConnected()) return 0;
+        if (length < 1) return 1;
+        SocketSink sink(Socket.TcpSocket);
+        return WriteWithWaits(sink, bytes, length) == length ? 1 : 0;
     }
 
+    if (!Handle || length <= 0) return 0;
+    return WriteWithWaits(*Handle, bytes, length);
+}
+
+bool TCom::Read(char* buffer, int size, int& count) {
+    count = 0;
+    const int64_t start = platform::NowMs();
+    bool ok = false;
+    if (Kind == 1) {
+        if (Spool && size > 0) {
+            long n = Spool->ReadBytes(buffer, static_cast<size_t>(size));
+            count = n > 0 ? static_cast<int>(n) : 0;
+            ok = count > 0;
+        }
+    } else if (Kind == 2) {
+        int n = 0;
+        ok = Socket.Receive(buffer, size, n);
+        count = ok && n > 0 ? n : 0;
+        ok = ok && count > 0;
+    } else {
+        ok = ReadDevice(buffer, size, count);
+    }
+    if (!ok) {
+        const int64_t spent = platform::NowMs() - start;
+        if (spent < kEmptyReadPaceMs) platform::SleepMs(static_cast<int>(kEmptyReadPaceMs - spent));
+    }
+    return ok;
+}
+
+bool TCom::ReadDevice(char* buffer, int size, int& count) {
     if (!Handle || size <= 0) return false;
     platform::PortDevice& dev = *Handle;
-    // Byte mode takes one byte within about 10 ms; otherwise a chunk within about 0.9 s.
     const bool byteMode = IsSerial == 1 && ByteReadMode == 1;
+    // A serial line delivers a reply over time: after the first byte the read goes on taking
+    // bytes until the line is quiet for the read interval, the buffer is full or the read's
+    // bound is reached. Other devices hand over what they have.
+    const bool gather = IsSerial == 1 && !byteMode;
     const size_t want = byteMode ? 1 : static_cast<size_t>(size);
-    const int64_t deadline = platform::NowMs() + (byteMode ? 10 * 1 : 30 * 30);
+    const int64_t bound = platform::NowMs() + (byteMode ? kByteReadBoundMs : kChunkReadBoundMs);
+    size_t got = 0;
+    int64_t lastByte = 0;
     for (;;) {
-        platform::IoResult r = dev.Read(buffer, want);
-        if (r.Status == platform::IoStatus::Done) {
-            count = static_cast<int>(r.Count);
-            buffer[count] = '\0';
-            return count > 0;
+        platform::IoResult r = dev.Read(buffer + got, want - got);
+        if (r.Status == platform::IoStatus::Done && r.Count > 0) {
+            got += static_cast<size_t>(r.Count);
+            lastByte = platform::NowMs();
+            if (!gather || got >= want) break;
+            continue;
         }
-        if (r.Status != platform::IoStatus::WouldBlock) return false;
-        const int64_t left = deadline - platform::NowMs();
-        if (left <= 0) return false;
+        // End of file, a hang-up or a failure: what arrived before it is kept.
+        if (r.Status != platform::IoStatus::WouldBlock) break;
+        const int64_t until = got > 0 ? std::min(lastByte + kSerialReadIntervalMs, bound) : bound;
+        const int64_t left = until - platform::NowMs();
+        if (left <= 0) break;
         const int ready = dev.Wait(platform::WaitReadable, static_cast<int>(left));
-        if (ready & platform::WaitHangup) return false;
-        if (!(ready & platform::WaitReadable) && platform::NowMs() >= deadline) return false;
+        if (ready & platform::WaitReadable) continue;
+        if (ready & platform::WaitHangup) break;
     }
+    count = static_cast<int>(got);
+    buffer[count] = '\0';
+    return count > 0;
 }
 
 void TCom::Close() {
+    // Whatever the kind says, nothing this object holds stays open.
     if (Spool) {
         Spool->End();
         Spool.reset();
     }
-    if (Kind == 2) Socket.Disconnect();
+    Socket.Disconnect();
     Handle.reset();
 }

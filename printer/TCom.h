@@ -3,6 +3,7 @@
 // (a device file, a spooler job or a TCP connection) and moves bytes over it.
 #include "printer/WgSocket.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -63,6 +64,14 @@ public:
     bool FirstWriteSinceOpen = true;
     int32_t ByteReadMode = 0;
     int32_t UsbPortNumber = 0;
+
+    // Set by a transfer worker to its stop request: a write that waits on a printer that
+    // takes nothing gives up when the request is set, so Stop ends the run. Not owned.
+    const std::atomic<bool>* StopRequest = nullptr;
+
+private:
+    int WriteWithWaits(platform::PortDevice& dev, const char* bytes, int length);
+    bool ReadDevice(char* buffer, int size, int& count);
 };
 
 // USB helpers shared by the port layer and the device lists.

@@ -180,6 +180,11 @@ void TPortSettingForm::BuildForm() {
     MyStatusBar->setGeometry(0, 520, 764, 30);
     MyStatusBar->setSizeGripEnabled(false);
 
+    // No default button: Enter in a field (the address, the port) starts nothing.
+    for (QPushButton* b : {Btn_Search, Btn_OK, Btn_Cancel}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
     connect(Btn_Search, &QPushButton::clicked, this, &TPortSettingForm::Btn_SearchClick);
     connect(Btn_OK, &QPushButton::clicked, this, &TPortSettingForm::Btn_OKClick);
     connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -275,9 +280,9 @@ void TPortSettingForm::Search(int interfaceChoice) {
     TExchangeScope busy;
     struct Searching {
         TPortSettingForm& form;
-        explicit Searching(TPortSettingForm& f) : form(f) { form.searching_ = true; }
+        explicit Searching(TPortSettingForm& f) : form(f) { form.searching_ = form.busy_ = true; }
         ~Searching() {
-            form.searching_ = false;
+            form.searching_ = form.busy_ = false;
             if (std::exchange(form.closePending_, false)) form.QDialog::reject();
         }
     } searching(*this);
@@ -288,7 +293,7 @@ void TPortSettingForm::Search(int interfaceChoice) {
 // The dialog's printer and its open port belong to a running search, which would go on behind
 // a closed dialog (and the window it blocked) until it ends.
 void TPortSettingForm::reject() {
-    if (searching_) {
+    if (searching_ || busy_) {
         closePending_ = true;
         return;
     }
@@ -316,6 +321,7 @@ void TPortSettingForm::FillGrid(const std::vector<std::string>& rows) {
 }
 
 void TPortSettingForm::Btn_SearchClick() {
+    if (busy_) return;
     ControlsOff off(*this);
     InitGrid();
     int choice = 0;
@@ -415,8 +421,8 @@ void TPortSettingForm::Grid_PrinterDrawCell(QPainter& painter, int column, int r
 }
 
 void TPortSettingForm::Btn_OKClick() {
-    bool busy = false;
-    ExchangeGuard guard(busy, UnitPrinter, nullptr);
+    ExchangeGuard guard(busy_, UnitPrinter, nullptr);
+    if (!guard.Acquired()) return;
     VorlaPrinter& p = UnitPrinter;
     const bool network = RBtn_NET->isChecked();
     if (RBtn_USB->isChecked()) {
@@ -458,6 +464,7 @@ void TPortSettingForm::Btn_OKClick() {
             p.IdentText.clear();
         }
     }
+    closePending_ = false;   // a close asked for during the exchange: OK ends the dialog anyway
     accept();
 }
 

@@ -133,5 +133,8 @@ private:
 
     bool shown_ = false;
     bool searching_ = false;
+    // Set while a search or the OK exchange runs: their reads pump the event loop, and a
+    // second OK or a Search must not start on top of them.
+    bool busy_ = false;
     bool closePending_ = false;
 };

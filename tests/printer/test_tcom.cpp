@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/Spooler.h"
 #include "tests/support/FakePort.h"
+#include "tests/support/TriggerClock.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -35,21 +36,7 @@ public:
     std::vector<std::string> texts;
 };
 
-// A fake clock that runs an action once its time has come (checked after each sleep).
-class TriggerClock : public platform::FakeClock {
-public:
-    void SleepMs(int ms) override {
-        FakeClock::SleepMs(ms);
-        if (action_ && NowMs() >= when_) std::exchange(action_, nullptr)();
-    }
-    void At(int64_t when, std::function<void()> action) {
-        when_ = when;
-        action_ = std::move(action);
-    }
-private:
-    int64_t when_ = 0;
-    std::function<void()> action_;
-};
+using testsupport::TriggerClock;
 
 class TComTest : public ::testing::Test {
 protected:
@@ -236,11 +223,12 @@ struct ReadBoundCase {
     bool byteMode;
     int64_t bound;   // how long a read waits for data that does not come
     size_t taken;    // bytes a read takes from a waiting 4-byte chunk
+    int64_t quiet;   // how long a read goes on waiting for more after the data (serial chunks)
 };
 
 TEST_F(TComTest, ReadsWaitOnTheDeviceWithinTheirBounds) {
     const ReadBoundCase cases[] = {
-        {"COM1", false, 900, 4}, {"COM1", true, 10, 1}, {"LPT1", true, 900, 4}, {"LPT1", false, 900, 4},
+        {"COM1", false, 900, 4, 200}, {"COM1", true, 10, 1, 0}, {"LPT1", true, 900, 4, 0}, {"LPT1", false, 900, 4, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.device) + (c.byteMode ? " byte mode" : ""));
@@ -255,7 +243,7 @@ TEST_F(TComTest, ReadsWaitOnTheDeviceWithinTheirBounds) {
         port.Reply("WXYZ", static_cast<int>(c.bound / 2));
         before = clock.NowMs();
         EXPECT_EQ(static_cast<size_t>(com.Read(buffer, 2048)), c.taken);
-        EXPECT_EQ(clock.NowMs() - before, c.bound / 2);
+        EXPECT_EQ(clock.NowMs() - before, c.bound / 2 + c.quiet);
         // Data that comes later is left for the next read.
         port.Clear();
         port.Reply("late", static_cast<int>(c.bound + 1));

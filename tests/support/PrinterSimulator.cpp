@@ -30,6 +30,7 @@ int64_t NowMs() {
 struct Pending {
     int64_t dueMs;
     std::string bytes;
+    bool hangUp = false;   // after these bytes the line hangs up
 };
 
 struct Conn {
@@ -115,6 +116,7 @@ struct PrinterSimulator::State {
 
     int tcpListen = -1;
     int tcpPort = 0;
+    int tcpReceiveBuffer = 0;
     std::vector<Conn> tcp;
     int nextConnId = 1;
 
@@ -127,6 +129,8 @@ struct PrinterSimulator::State {
     std::deque<Datagram> udpOut;
 
     std::vector<Rule> rules;
+    size_t paceBytes = 0;
+    int paceGapMs = 0;
     bool hold = false;
     bool keepRecord = true;
     FILE* recordFile = nullptr;
@@ -152,8 +156,16 @@ struct PrinterSimulator::State {
         for (const auto& chunk : reply.chunks) {
             if (!first) due += reply.gapMs;
             first = false;
-            c.out.push_back({due, chunk});
+            if (paceBytes == 0 || chunk.size() <= paceBytes) {
+                c.out.push_back({due, chunk});
+                continue;
+            }
+            for (size_t i = 0; i < chunk.size(); i += paceBytes) {
+                if (i > 0) due += paceGapMs;
+                c.out.push_back({due, chunk.substr(i, paceBytes)});
+            }
         }
+        if (reply.hangUpAfter) c.out.push_back({due, std::string(), true});
         c.lastDueMs = due;
     }
 
@@ -188,6 +200,26 @@ Reply Reply::Chunks(std::vector<std::string> chunks, int gapMs, int delayMs) {
 }
 
 Reply Reply::None() { return Reply{}; }
+
+Reply Reply::AtBaud(const std::string& bytes, int baud) {
+    Reply r;
+    for (char c : bytes) r.chunks.emplace_back(1, c);
+    r.gapMs = std::max(1, 10000 / std::max(1, baud));
+    return r;
+}
+
+Reply Reply::Bursts(const std::string& bytes, size_t burstBytes, int gapMs) {
+    Reply r;
+    for (size_t i = 0; i < bytes.size(); i += std::max<size_t>(1, burstBytes)) r.chunks.push_back(bytes.substr(i, burstBytes));
+    r.gapMs = gapMs;
+    return r;
+}
+
+Reply Reply::HangUpAfter(const std::string& bytes, size_t cut) {
+    Reply r = Text(bytes.substr(0, cut));
+    r.hangUpAfter = true;
+    return r;
+}
 
 std::string SearchAnswer::Build(int defaultTcpPort) const {
     const std::string crlf = "\r\n";
@@ -397,6 +429,19 @@ void PrinterSimulator::Send(const std::string& bytes) {
     s_->Wake();
 }
 
+void PrinterSimulator::SetLinePacing(size_t burstBytes, int gapMs) {
+    std::lock_guard<std::mutex> l(s_->m);
+    s_->paceBytes = burstBytes;
+    s_->paceGapMs = gapMs;
+}
+
+void PrinterSimulator::SetTcpReceiveBuffer(int bytes) {
+    std::lock_guard<std::mutex> l(s_->m);
+    s_->tcpReceiveBuffer = bytes;
+    // Set on the listener too, so connections accepted later are opened with the small window.
+    if (s_->tcpListen >= 0 && bytes > 0) ::setsockopt(s_->tcpListen, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+}
+
 void PrinterSimulator::HoldInput(bool hold) {
     std::lock_guard<std::mutex> l(s_->m);
     s_->hold = hold;
@@ -545,6 +590,16 @@ void PrinterSimulator::Run() {
     auto flush = [&](Conn& c, int64_t now) {
         while (!c.out.empty() && c.out.front().dueMs <= now) {
             auto& p = c.out.front();
+            if (p.hangUp) {
+                c.out.clear();
+                if (c.source == Source::Tcp) {
+                    c.dropRequested = true;
+                } else {
+                    CloseFd(c.fd);
+                    CloseFd(s.ptySlaveHold);
+                }
+                return;
+            }
             if (p.bytes.empty()) {
                 c.out.pop_front();
                 continue;
@@ -635,6 +690,8 @@ void PrinterSimulator::Run() {
             int fd = ::accept4(fds[listenIndex].fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
             if (fd >= 0) {
                 std::lock_guard<std::mutex> l(s.m);
+                if (s.tcpReceiveBuffer > 0)
+                    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &s.tcpReceiveBuffer, sizeof s.tcpReceiveBuffer);
                 Conn c;
                 c.fd = fd;
                 c.source = Source::Tcp;

@@ -39,10 +39,19 @@ struct Reply {
     std::vector<std::string> chunks;
     int delayMs = 0;
     int gapMs = 0;
+    // Hang up once the last chunk went: the pty's master is closed (the cable pulled), a TCP
+    // connection is closed by the printer.
+    bool hangUpAfter = false;
 
     static Reply Text(std::string bytes, int delayMs = 0);
     static Reply Chunks(std::vector<std::string> chunks, int gapMs = 30, int delayMs = 0);
     static Reply None();   // the line is swallowed without an answer
+    // As a serial line delivers it: one byte at a time, a byte's time (10 bits) apart.
+    static Reply AtBaud(const std::string& bytes, int baud);
+    // As a UART with a small FIFO delivers it: bursts of burstBytes, gapMs apart.
+    static Reply Bursts(const std::string& bytes, size_t burstBytes, int gapMs);
+    // The first `cut` bytes of the reply, then the line hangs up.
+    static Reply HangUpAfter(const std::string& bytes, size_t cut);
 };
 
 enum class Match { Equals, StartsWith, Contains };
@@ -124,7 +133,14 @@ public:
     // Sends bytes unasked to the pty and to every TCP connection.
     void Send(const std::string& bytes);
     // While held, the simulator reads nothing: the host's writes fill the line and stall.
+    // Holds TCP connections too: the printer accepts and never reads.
     void HoldInput(bool hold);
+    // How the line hands every reply over from now on: in bursts of burstBytes, gapMs apart
+    // (1 byte and a byte's time at a baud rate for a serial line). 0 bytes: as scheduled.
+    void SetLinePacing(size_t burstBytes, int gapMs);
+    // Receive buffer of TCP connections accepted from now on (0: the system's). A small one
+    // makes a held connection fill after a few kilobytes.
+    void SetTcpReceiveBuffer(int bytes);
     // Pulls the cable: closes the pty master, so the slave's reads and writes fail.
     void Unplug();
     // Throws away what the simulator sent that the host has not read yet (the pty keeps it

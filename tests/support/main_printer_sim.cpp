@@ -3,12 +3,17 @@
 //
 //   printer_sim [--pty] [--link PATH] [--tcp[=PORT]] [--udp[=PORT]] [--bind ADDR]
 //               [--record FILE] [--no-defaults] [--reply 'LINE=BYTES']... [--quiet]
+//               [--baud N | --bursts BYTES:MS] [--never-read]
 //
+// --baud hands every reply over byte by byte at that baud rate (10 bits a byte), --bursts in
+// bursts of BYTES every MS milliseconds, as a UART does; --never-read accepts connections and
+// takes nothing, so the host's sends stall.
 // BYTES take the escapes \r \n \t \\ and \xHH. Without an endpoint option, --pty and --tcp are
 // started. The endpoints are printed as "pty <path>", "tcp <port>" and "udp <port>"; the
 // program runs until SIGINT or SIGTERM.
 #include "tests/support/PrinterSimulator.h"
 
+#include <algorithm>
 #include <cctype>
 #include <csignal>
 #include <cstdio>
@@ -45,7 +50,8 @@ std::string Unescape(const std::string& s) {
 int Usage() {
     std::fprintf(stderr,
                  "usage: printer_sim [--pty] [--link PATH] [--tcp[=PORT]] [--udp[=PORT]] [--bind ADDR]\n"
-                 "                   [--record FILE] [--no-defaults] [--reply 'LINE=BYTES']... [--quiet]\n");
+                 "                   [--record FILE] [--no-defaults] [--reply 'LINE=BYTES']... [--quiet]\n"
+                 "                   [--baud N | --bursts BYTES:MS] [--never-read]\n");
     return 2;
 }
 
@@ -83,6 +89,23 @@ int main(int argc, char** argv) {
         else if (a == "--record") { if (!next(record)) return Usage(); }
         else if (a == "--no-defaults") sim.ClearRules();
         else if (a == "--quiet") quiet = true;
+        else if (a == "--never-read") sim.HoldInput(true);
+        else if (a == "--baud") {
+            std::string v;
+            if (!next(v)) return Usage();
+            const long baud = std::strtol(v.c_str(), nullptr, 10);
+            if (baud <= 0) return Usage();
+            sim.SetLinePacing(1, static_cast<int>(std::max(1L, 10000 / baud)));
+        } else if (a == "--bursts") {
+            std::string v;
+            if (!next(v)) return Usage();
+            const size_t colon = v.find(':');
+            if (colon == std::string::npos) return Usage();
+            const long bytes = std::strtol(v.c_str(), nullptr, 10);
+            const long ms = std::strtol(v.c_str() + colon + 1, nullptr, 10);
+            if (bytes <= 0 || ms < 0) return Usage();
+            sim.SetLinePacing(static_cast<size_t>(bytes), static_cast<int>(ms));
+        }
         else if (a == "--reply") {
             std::string r;
             if (!next(r)) return Usage();

@@ -52,6 +52,8 @@ const TMemoryStream& ThreadUpdateWorker::Bytes() const { return Stream ? *Stream
 
 int ThreadUpdateWorker::OpenPortOn(VorlaPrinter& printer) const {
     printer.RecordAsCurrent = false;
+    // A send to a printer that stopped taking bytes gives up when Stop is pressed.
+    printer.Port.StopRequest = &terminated_;
     const std::string kind = ToUpperText(Connection.Interface);
     if (kind == "USB") return printer.OpenUsbPort(Connection.UsbPath);
     if (kind == "COM") {

@@ -101,6 +101,16 @@ ThreadUpdateLcdGraphic::ThreadUpdateLcdGraphic(const StartSignalList& startSigna
 ThreadUpdateLcdGraphic::~ThreadUpdateLcdGraphic() { StopAndWait(); }
 
 void ThreadUpdateLcdGraphic::Execute() {
+    // A transfer that ends early (a stop before the barrier, a printer that does not take the
+    // bytes) still releases its own start signal, so the workers that wait for it at their
+    // barrier do not wait out their 10 s.
+    struct ReleaseOwnSignalIfEndedEarly {
+        const StartSignalList& signals;
+        bool finished = false;
+        ~ReleaseOwnSignalIfEndedEarly() {
+            if (!finished && !signals.empty() && signals.back()) signals.back()->Set();
+        }
+    } release{StartSignals};
     Done = false;
     VorlaPrinter printer;
     OpenPortOn(printer);
@@ -170,5 +180,6 @@ void ThreadUpdateLcdGraphic::Execute() {
     SendCommandOn(printer, "~Z\r\n");
     printer.ClosePort();
     Count = Total.load();
+    release.finished = true;
     Done = true;
 }

@@ -73,6 +73,26 @@ TEST_P(DoctorE2E, SensingTestReportsTheMedium) {
     EXPECT_EQ(sim.Received(), "\r\n^G0\r\n\r\n~~INTERNALCOMMANDV\r\n\r\n^XGET,CONFIG\r\n\r\n");
 }
 
+// On a serial line the status code comes as a real line hands it over: byte by byte at 9600
+// baud, or in two pieces. It is one reply, not an "Unknown Status" and a stray log line.
+TEST_P(DoctorE2E, PrinterStatusCodeThatArrivesOverTime) {
+    if (GetParam() != Link::Pty) GTEST_SKIP() << "serial lines only";
+    struct Pacing {
+        const char* what;
+        size_t burstBytes;
+        int gapMs;
+    };
+    for (const Pacing& p : {Pacing{"9600 baud", 1, 1}, Pacing{"two pieces 8 ms apart", 3, 8}}) {
+        SCOPED_TRACE(p.what);
+        frame->Memo_Reply->clear();
+        sim.SetLinePacing(p.burstBytes, p.gapMs);
+        sim.OnLine("~S,CHECK", Reply::Text("\r\n04\r\n"));
+        frame->Btn_PrinterStatusClick();
+        EXPECT_EQ(Log(), (Lines{"Door Open (04)"}));
+        EXPECT_FALSE(frame->IsBusy());
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Links, DoctorE2E, ::testing::Values(Link::Pty, Link::Tcp),
                          [](const auto& info) { return std::string(testsupport::LinkName(info.param)); });
 

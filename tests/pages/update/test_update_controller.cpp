@@ -41,12 +41,14 @@ protected:
     void TearDown() override { std::filesystem::current_path(previousDir_); }
 
     // Scripts the replies; each reply list goes out as separate chunks.
-    void Answer(const std::string& eeprom, const std::string& lcd, const std::vector<std::string>& ident) {
+    // The identification reply's chunks come gapMs apart.
+    void Answer(const std::string& eeprom, const std::string& lcd, const std::vector<std::string>& ident,
+                int gapMs = 1) {
         port.OnWrite([=](FakePort& fp, const std::string& w) {
             if (w == kEepromWrite && !eeprom.empty()) fp.Reply(eeprom);
             if (w == kLcdWrite && !lcd.empty()) fp.Reply(lcd);
             if (w == kIdentWrite)
-                for (const auto& chunk : ident) fp.Reply(chunk, 1);
+                for (const auto& chunk : ident) fp.Reply(chunk, gapMs);
         });
     }
 
@@ -128,8 +130,10 @@ TEST_F(IdentifyTest, NetworkAndUsbRepliesAreCollectedOverSeveralReads) {
         ASSERT_TRUE(Identify(iface)) << iface;
         EXPECT_EQ(cCtrlPrinter::UnitPrinter().FwVersion, "G2.005") << iface;
     }
+    // A serial read gathers what comes within the line's read interval; a printer that pauses
+    // longer in the middle of its reply is read once only, and the first chunk matches no form.
     port.Clear();
-    Answer("", "", chunks);
+    Answer("", "", chunks, 300);
     EXPECT_FALSE(Identify("COM")) << "one read only: the first chunk alone matches no form";
 }
 

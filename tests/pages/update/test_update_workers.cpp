@@ -1,6 +1,7 @@
 // The transfer workers against the scripted port: the exact writes each one makes, progress,
 // stop requests and a printer that vanishes mid-transfer.
 #include "UpdateTestClock.h"
+#include "WriteGate.h"
 #include "WorkerBytes.h"
 
 #include "pages/update/ctrl/ThreadUpdateFW.h"
@@ -267,5 +268,50 @@ TEST_F(WorkerTest, LcdGraphicBarrierWaitsForEarlierWorkersAtMostTenSeconds) {
         EXPECT_GE(times[1] - times[0], c.minMs);
         EXPECT_LE(times[1] - times[0], c.maxMs);
         EXPECT_TRUE(starts[1]->IsSet());
+    }
+}
+
+// A worker that ends before its barrier (stopped there, or its printer takes nothing) still
+// releases its start signal, so a later worker of the run passes its barrier at once instead
+// of waiting out the 10 s.
+TEST_F(WorkerTest, LcdGraphicWorkerEndingBeforeItsBarrierReleasesItsSignal) {
+    struct Case {
+        const char* what;
+        bool printerAbsent;
+    };
+    for (const Case& c : {Case{"stopped before the barrier", false}, Case{"printer takes nothing", true}}) {
+        SCOPED_TRACE(c.what);
+        port.Clear();
+        file = LcdRecord('1', "body");
+        auto own = std::make_shared<StartSignal>();
+        {
+            WriteGate gate;
+            if (c.printerAbsent)
+                port.RejectOpen("COM4");
+            else
+                port.OnWrite([&](FakePort&, const std::string&) { gate.Wait(); });   // held in its first write
+            ThreadUpdateLcdGraphic earlier({own}, &stream, strConnPara("COM", "COM4", 9600), 0);
+            if (!c.printerAbsent) {
+                earlier.Terminate();
+                gate.Open();
+            }
+            ASSERT_TRUE(WaitDone(earlier));
+            EXPECT_LT(earlier.Percent(), 100);
+        }
+        EXPECT_TRUE(own->IsSet());
+
+        port.Clear();
+        std::mutex m;
+        std::vector<int64_t> times;
+        port.OnWrite([&](FakePort&, const std::string& w) {
+            std::lock_guard<std::mutex> lock(m);
+            if (w.size() == 23 || w == "body") times.push_back(platform::NowMs());
+        });
+        ThreadUpdateLcdGraphic later({own, std::make_shared<StartSignal>()}, &stream, ComPrinter(), 1);
+        ASSERT_TRUE(WaitDone(later));
+        ASSERT_EQ(times.size(), 2u);
+        // 3 s and 1 s of pauses after the barrier; waiting for the ended worker would add 10 s.
+        // The test clock also counts real time, so the bound lies well between the two.
+        EXPECT_LT(times[1] - times[0], 9000) << "the barrier waited for the ended worker";
     }
 }

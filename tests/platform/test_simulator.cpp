@@ -57,13 +57,19 @@ std::string ReadFor(int fd, int timeoutMs, const std::function<bool(const std::s
     return got;
 }
 
-std::string ReadExactly(int fd, size_t count, int timeoutMs = 3000) {
+std::string ReadExactly(int fd, size_t count, int timeoutMs = 30000) {
     return ReadFor(fd, timeoutMs, [&](const std::string& s) { return s.size() >= count; });
 }
 
 // Everything that arrives within a quiet period.
 std::string ReadQuiet(int fd, int quietMs) {
     return ReadFor(fd, quietMs, [](const std::string&) { return false; });
+}
+
+// The expected bytes however long they take, then whatever else arrives within quietMs.
+std::string ReadReplyThenQuiet(int fd, const std::string& expected, int quietMs) {
+    std::string got = ReadExactly(fd, expected.size(), 30000);
+    return got + ReadQuiet(fd, quietMs);
 }
 
 void WriteAll(int fd, const std::string& bytes) {
@@ -177,7 +183,7 @@ TEST(PrinterSimulator, ScriptedRules) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sent);
         WriteAll(fd, c.sent);
-        EXPECT_EQ(ReadQuiet(fd, 120), c.reply);
+        EXPECT_EQ(ReadReplyThenQuiet(fd, c.reply, 120), c.reply);
     }
 
     int64_t sent = Ms();
@@ -274,11 +280,13 @@ TEST(PrinterSimulator, AnswersTheSearchQuestion) {
     auto ask = [&](const std::string& q) {
         ::sendto(fd, q.data(), q.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
     };
-    auto datagrams = [&](int quietMs) {
+    // The first `want` datagrams, however long the simulator takes, then any that follow
+    // within quietMs.
+    auto datagrams = [&](size_t want, int quietMs) {
         std::vector<std::string> got;
         for (;;) {
             pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, quietMs) <= 0) return got;
+            if (::poll(&p, 1, got.size() < want ? 30000 : quietMs) <= 0) return got;
             char b[1024];
             ssize_t n = ::recv(fd, b, sizeof b, 0);
             got.emplace_back(b, static_cast<size_t>(std::max<ssize_t>(n, 0)));
@@ -286,7 +294,7 @@ TEST(PrinterSimulator, AnswersTheSearchQuestion) {
     };
 
     ask("Where is Vorla Printer?");
-    auto got = datagrams(200);
+    auto got = datagrams(1, 200);
     ASSERT_EQ(got.size(), 1u);
     const std::string& answer = got[0];
     std::vector<std::string> lines;
@@ -300,14 +308,15 @@ TEST(PrinterSimulator, AnswersTheSearchQuestion) {
     EXPECT_EQ(lines[6].substr(6), "VR-310");
 
     ask("Where is Vorla Printer?\r\n");   // not the question: no terminator is sent with it
-    EXPECT_TRUE(datagrams(150).empty());
+    EXPECT_TRUE(datagrams(0, 150).empty());
 
     sim.SetSearchDatagrams({"Xnoise", "P1", "P2"});
     ask("Where is Vorla Printer?");
-    EXPECT_EQ(datagrams(200), (std::vector<std::string>{"Xnoise", "P1", "P2"}));
+    EXPECT_EQ(datagrams(3, 200), (std::vector<std::string>{"Xnoise", "P1", "P2"}));
     sim.SetSearchDatagrams({});
     ask("Where is Vorla Printer?");
-    EXPECT_TRUE(datagrams(150).empty());
+    EXPECT_TRUE(datagrams(0, 150).empty());
+    EXPECT_TRUE(sim.WaitForQuestions(4, 30000));
     EXPECT_EQ(sim.Questions().size(), 4u);
     ::close(fd);
 }
@@ -339,7 +348,9 @@ TEST(PrinterSimulator, StallsAndUnplugs) {
     EXPECT_EQ(sim.Received(), sent);
 
     sim.Send("stale");
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Discard only once the bytes are on the line (the simulator sends from its own thread).
+    pollfd ready{fd, POLLIN, 0};
+    ASSERT_EQ(::poll(&ready, 1, 30000), 1);
     sim.DiscardUnread();
     EXPECT_EQ(ReadQuiet(fd, 100), "");
 
@@ -405,7 +416,7 @@ TEST(PrinterSimProgram, ServesTcpRecordsAndStops) {
     int fd = port > 0 ? testsupport::ConnectLoopback(port) : -1;
     if (fd >= 0) {
         WriteAll(fd, "HI\r\n~B\r\n");
-        EXPECT_EQ(ReadQuiet(fd, 300), "yo\r\n");
+        EXPECT_EQ(ReadReplyThenQuiet(fd, "yo\r\n", 300), "yo\r\n");
         ::close(fd);
     }
     ::kill(pid, SIGTERM);

@@ -7,6 +7,11 @@
 
 namespace testsupport {
 
+namespace {
+// The name of the device whose write runs on this thread (empty outside a write).
+thread_local std::string t_writingDevice;
+}  // namespace
+
 // Devices may outlive their FakePort (a long-lived connection left open); the link lets them
 // find out and fail like a vanished device instead of touching freed memory.
 struct FakePort::Link {
@@ -16,7 +21,7 @@ struct FakePort::Link {
 
 class FakePort::Device : public platform::PortDevice {
 public:
-    explicit Device(std::shared_ptr<Link> link) : link_(std::move(link)) {}
+    Device(std::shared_ptr<Link> link, std::string name) : link_(std::move(link)), name_(std::move(name)) {}
     ~Device() override {
         std::lock_guard<std::mutex> l(link_->mutex);
         if (link_->owner) {
@@ -27,7 +32,10 @@ public:
     platform::IoResult Write(const void* data, size_t length) override {
         FakePort* owner = Owner();
         if (!owner) return Gone();
-        return owner->DoWrite(data, length);
+        t_writingDevice = name_;
+        platform::IoResult r = owner->DoWrite(data, length);
+        t_writingDevice.clear();
+        return r;
     }
     platform::IoResult Read(void* buffer, size_t size) override {
         FakePort* owner = Owner();
@@ -51,6 +59,7 @@ private:
     }
     static platform::IoResult Gone() { return {platform::IoStatus::Gone, 0, platform::ErrorDeviceGone()}; }
     std::shared_ptr<Link> link_;
+    std::string name_;
 };
 
 FakePort::FakePort() : link_(std::make_shared<Link>()) {
@@ -62,7 +71,7 @@ FakePort::FakePort() : link_(std::make_shared<Link>()) {
         opens_.push_back(name);
         if (rejected_.count(name) || vanished_) return nullptr;
         ++openCount_;
-        return std::make_unique<Device>(link);
+        return std::make_unique<Device>(link, name);
     });
 }
 
@@ -145,6 +154,7 @@ void FakePort::Clear() {
     opens_.clear();
     serialLines_.clear();
     writeCalls_ = 0;
+    readSizes_.clear();
 }
 
 platform::IoResult FakePort::DoWrite(const void* data, size_t length) {
@@ -195,6 +205,7 @@ platform::IoResult FakePort::DoRead(void* buffer, size_t size) {
     std::memcpy(buffer, c.bytes.data(), n);
     c.bytes.erase(0, n);
     if (c.bytes.empty()) replies_.pop_front();
+    readSizes_.push_back(n);
     return {platform::IoStatus::Done, static_cast<long>(n), 0};
 }
 
@@ -235,6 +246,13 @@ std::string FakePort::Written() const {
     std::string all;
     for (const auto& w : writes_) all += w;
     return all;
+}
+
+std::string FakePort::WritingDevice() { return t_writingDevice; }
+
+std::vector<size_t> FakePort::ReadSizes() const {
+    std::lock_guard<std::mutex> m(mutex_);
+    return readSizes_;
 }
 
 std::vector<std::string> FakePort::Opens() const {

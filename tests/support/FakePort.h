@@ -66,6 +66,9 @@ public:
     int OpenCount() const;                        // devices currently open
     int WriteCalls() const;                       // every write call, also those that moved nothing
     size_t UnreadBytes() const;                   // reply bytes not read yet
+    std::vector<size_t> ReadSizes() const;        // bytes handed out by every read that got some
+    // Inside a write hook: the name the writing device was opened by ("COM3", "LPT1", ...).
+    static std::string WritingDevice();
 
 private:
     class Device;
@@ -99,6 +102,7 @@ private:
     std::vector<int> serialLines_;
     int openCount_ = 0;
     int writeCalls_ = 0;
+    std::vector<size_t> readSizes_;
 };
 
 }  // namespace testsupport

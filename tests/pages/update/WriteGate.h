@@ -1,6 +1,7 @@
 #pragma once
 // Holds a worker inside a write (from a fake port's write hook) until the test opens the
-// gate; waits are bounded so a test that forgets to open it still ends.
+// gate; waits are bounded (generously, so load never ends one early) so a test that forgets
+// to open it still ends.
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -9,7 +10,8 @@ class WriteGate {
 public:
     void Wait() {
         std::unique_lock<std::mutex> lock(m_);
-        cv_.wait_for(lock, std::chrono::seconds(5), [this] { return open_; });
+        // A gate the test never opened opens itself after the bound, for every later write too.
+        if (!cv_.wait_for(lock, std::chrono::seconds(60), [this] { return open_; })) open_ = true;
     }
     void Open() {
         {

@@ -231,11 +231,16 @@ TEST_F(RunTest, StoppedPrinterShowsStopWhileTheOthersFinish) {
 
 TEST_F(RunTest, StopAllAndResetWhileWorkersRun) {
     file = std::string(200000, 'x');
+    // Every worker waits in its first write until all have been asked to stop, so none can
+    // have finished before (a fast machine would otherwise send the whole image first).
+    WriteGate gate;
+    port.OnWrite([&](FakePort&, const std::string&) { gate.Wait(); });
     ctrl.AddSelected(0);
     ctrl.AddSelected(1);
     ctrl.AddSelected(2);
     ctrl.StartFirmwareUpdate();
     ctrl.StopUpdate(-1);
+    gate.Open();
     ASSERT_TRUE(WaitFinished());
     for (int i = 0; i < 3; ++i) EXPECT_EQ(ctrl.UpdateProgressText(i), "Stop") << i;
     ctrl.ResetUpdate();

@@ -68,14 +68,6 @@ protected:
         frame->Controller.Printers = printers;
         frame->FillPrinterGrid();
     }
-    // Runs fn at every polling pass of the run that the click starts.
-    void DuringRun(const std::function<void()>& click, const std::function<void()>& fn) {
-        QTimer timer;
-        QObject::connect(&timer, &QTimer::timeout, fn);
-        timer.start(0);
-        click();
-        timer.stop();
-    }
 
     testsupport::SysfsFixture sysfs;   // a machine without USB printers
     UseUpdateTestClock clock;
@@ -155,6 +147,10 @@ TEST_F(UpdatePage, RunTakesTickedRowsShowsProgressAndRestoresThePage) {
     const std::string file(5000, 'f');
     frame->Ed_SettingFile->setText(ToQ(dir.Write("setting.cmd", file)));
 
+    // Both workers wait in their first write until the page has been looked at during the
+    // run, so the run cannot end before its first polling pass however fast they are.
+    WriteGate gate;
+    port.OnWrite([&](FakePort&, const std::string&) { gate.Wait(); });
     std::vector<std::string> firstPass;
     bool sawDisabled = false;
     DuringRun([&] { frame->Btn_SettingFile_Update->click(); }, [&] {
@@ -162,6 +158,7 @@ TEST_F(UpdatePage, RunTakesTickedRowsShowsProgressAndRestoresThePage) {
         firstPass = {frame->StatusText(1), frame->StatusText(2), frame->StatusText(3)};
         sawDisabled = !frame->Btn_SearchAll->isEnabled() && !frame->Btn_FW_Update->isEnabled() &&
                       frame->Btn_Stop->isEnabled() && frame->Busy && !frame->Grid_Printer->isColumnHidden(7);
+        gate.Open();
     });
     EXPECT_EQ(firstPass, (std::vector<std::string>{"0%", "---", "0%"}));
     EXPECT_TRUE(sawDisabled);
@@ -179,12 +176,10 @@ TEST_F(UpdatePage, RowStopShowsStopAtOnceWhileTheOtherRowFinishes) {
     List({Printer("COM", "COM3", 9600), Printer("COM", "COM4", 9600)});
     frame->Btn_SelectAll->click();
     frame->Ed_SettingFile->setText(ToQ(dir.Write("setting.cmd", std::string(50000, 's'))));
-    // COM3's worker waits in its first write until row 1 has been stopped.
+    // Both workers wait in their first write until row 1 (COM3) has been stopped, so COM3's
+    // worker cannot have finished before its Stop, whichever worker opens first.
     WriteGate gate;
-    port.OnWrite([&](FakePort& p, const std::string&) {
-        if (p.Opens().empty() || p.Opens().front().find("COM3") == std::string::npos) return;
-        gate.Wait();
-    });
+    port.OnWrite([&](FakePort&, const std::string&) { gate.Wait(); });
     std::vector<std::string> row1;
     bool pressed = false;
     DuringRun([&] { frame->Btn_SettingFile_Update->click(); }, [&] {
@@ -199,6 +194,7 @@ TEST_F(UpdatePage, RowStopShowsStopAtOnceWhileTheOtherRowFinishes) {
     });
     ASSERT_FALSE(row1.empty());
     for (const auto& s : row1) EXPECT_EQ(s, "Stop");
+    EXPECT_GE(port.Written().size(), 50000u);   // COM4 was sent the whole file
     EXPECT_LT(port.Written().size(), 100000u);
     EXPECT_FALSE(frame->Busy);
 }

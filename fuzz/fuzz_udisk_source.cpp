@@ -3,6 +3,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "pages/loader/udisk/UDiskFonts.h"
 #include "pages/loader/udisk/UDiskObjects.h"
+#include "printer/ConversionError.h"
 
 #include <memory>
 
@@ -14,6 +15,8 @@ template <class Writer> void Write(const std::string& source, bool csv) {
         if (csv)
             for (const char* delimiter : {",", ";", " ", "\t"}) writer.CsvFileImage(delimiter);
     } catch (const UDiskError&) {
+    } catch (const ConversionError&) {
+        // A number field of the source that is no number: the page's handler reports it.
     }
 }
 }  // namespace

@@ -42,6 +42,12 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 
 export QT_QPA_PLATFORM=offscreen
+# The file parsers get each input as a scratch file: keep those in memory, since rewriting a
+# file on disk many times a second costs a flush each time.
+scratch_base=/tmp
+[ -d /dev/shm ] && [ -w /dev/shm ] && scratch_base=/dev/shm
+export TMPDIR="$(mktemp -d "$scratch_base/morvin-fuzz.XXXXXX")"
+trap 'rm -rf "$TMPDIR"' EXIT
 # Qt's and fontconfig's caches live as long as the process: not leaks of the code under test.
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$here/fuzz/lsan.supp:print_suppressions=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"

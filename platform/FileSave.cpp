@@ -1,12 +1,14 @@
 #include "platform/FileSave.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace platform {
 
@@ -17,6 +19,11 @@ std::string FolderOf(const std::string& path) {
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
     return path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 bool WriteAll(int fd, const std::string& bytes) {
@@ -38,56 +45,131 @@ mode_t DefaultMode() {
     return 0666 & ~mask;
 }
 
+// A folder opened for resolving names; O_PATH when it may not be read (fsync is then skipped).
+int OpenFolder(const std::string& path, int extraFlags) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | extraFlags);
+    if (fd < 0 && errno == EACCES) fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC | extraFlags);
+    return fd;
+}
+
+// Short temporary names of one length: "." "~" and eight letters or digits.
+std::string TemporaryName() {
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    static const char kChars[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::string name = ".~";
+    for (int i = 0; i < 8; ++i) name += kChars[random() % (sizeof kChars - 1)];
+    return name;
+}
+
+struct SaveResult {
+    bool ok = true;
+    std::string what;
+    int err = 0;
+};
+
+SaveResult Failed(const char* what, int err) { return {false, what, err}; }
+
+// Writes the file's new contents over the old ones in its own inode: for a folder that cannot
+// take a temporary file. The disk space is taken first where the file system can, so a full
+// disk leaves the old contents as they were.
+SaveResult WriteInPlace(int dir, const std::string& name, const std::string& bytes, FileAccess access) {
+    int fd = ::openat(dir, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return Failed("open", errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return Failed("open", EINVAL);
+    }
+    auto abandon = [&](const char* what) {
+        int err = errno;
+        ::close(fd);
+        return Failed(what, err);
+    };
+    if (!bytes.empty() && ::fallocate(fd, 0, 0, static_cast<off_t>(bytes.size())) != 0 && errno != EOPNOTSUPP &&
+        errno != ENOSYS && errno != EINVAL)
+        return abandon("allocate");
+    if (!WriteAll(fd, bytes)) return abandon("write");
+    if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) return abandon("truncate");
+    // The folder's owner decides who may read a file there; narrowing is tried, not required.
+    if (access == FileAccess::OwnerOnly) (void)::fchmod(fd, 0600);
+    if (::fsync(fd) != 0) return abandon("sync");
+    if (::close(fd) != 0) return Failed("close", errno);
+    return {};
+}
+
+SaveResult SaveAt(int dir, const std::string& name, const std::string& bytes, FileAccess access, bool refuseLinks) {
+    if (name.empty() || name == "." || name == "..") return Failed("create", EISDIR);
+    struct stat old {};
+    bool exists = ::fstatat(dir, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    if (exists && S_ISLNK(old.st_mode)) {
+        if (refuseLinks) return Failed("create", ELOOP);
+        exists = ::fstatat(dir, name.c_str(), &old, 0) == 0;   // the file the link names
+    }
+    if (exists && S_ISDIR(old.st_mode)) return Failed("create", EISDIR);
+    if (exists && S_ISREG(old.st_mode) &&
+        ((old.st_mode & 0222) == 0 || ::faccessat(dir, name.c_str(), W_OK, AT_EACCESS) != 0))
+        return Failed("write-protected file", EACCES);
+
+    const mode_t mode = access == FileAccess::OwnerOnly ? 0600 : exists ? (old.st_mode & 07777) : DefaultMode();
+    std::string tempName;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        tempName = TemporaryName();
+        // Created 0600, so no one else reads it meanwhile.
+        fd = ::openat(dir, tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        const int err = errno;
+        if ((err == EACCES || err == EPERM) && exists && S_ISREG(old.st_mode))
+            return WriteInPlace(dir, name, bytes, access);
+        return Failed("create", err);
+    }
+    auto abandon = [&](const char* what) {
+        int err = errno;
+        ::close(fd);
+        ::unlinkat(dir, tempName.c_str(), 0);
+        return Failed(what, err);
+    };
+    if (!WriteAll(fd, bytes)) return abandon("write");
+    // A file system without Unix permissions (a FAT stick) may refuse the bits; the file's
+    // contents matter more there than its mode, and a new file is already 0600.
+    if (mode != 0600 && ::fchmod(fd, mode) != 0 && errno != EPERM && errno != EOPNOTSUPP) return abandon("chmod");
+    if (::fsync(fd) != 0) return abandon("sync");
+    if (::close(fd) != 0) {
+        int err = errno;
+        ::unlinkat(dir, tempName.c_str(), 0);
+        return Failed("close", err);
+    }
+    if (::renameat(dir, tempName.c_str(), dir, name.c_str()) != 0) {
+        int err = errno;
+        ::unlinkat(dir, tempName.c_str(), 0);
+        return Failed("rename", err);
+    }
+    ::fsync(dir);   // fails harmlessly on a folder opened only as a path
+    return {};
+}
+
+bool Report(const SaveResult& result, std::string* error) {
+    if (!result.ok && error) *error = result.what + ": " + std::strerror(result.err);
+    return result.ok;
+}
+
 }  // namespace
 
 bool SaveFileReplacing(const std::string& path, const std::string& bytes, FileAccess access,
                        std::string* error) {
-    auto fail = [&](const char* what, int err) {
-        if (error) *error = std::string(what) + ": " + std::strerror(err);
-        return false;
-    };
-    mode_t mode;
-    struct stat old {};
-    if (access == FileAccess::OwnerOnly) mode = 0600;
-    else if (::stat(path.c_str(), &old) == 0) mode = old.st_mode & 07777;
-    else mode = DefaultMode();
-
-    std::string pattern = path + ".tmp-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    int fd = ::mkstemp(name.data());   // created 0600, so no one else reads it meanwhile
-    if (fd < 0) return fail("create", errno);
-    std::string tempName(name.data());
-    auto abandon = [&](const char* what) {
-        int err = errno;
-        ::close(fd);
-        ::unlink(tempName.c_str());
-        return fail(what, err);
-    };
-    if (!WriteAll(fd, bytes)) return abandon("write");
-    if (::fchmod(fd, mode) != 0) return abandon("chmod");
-    if (::fsync(fd) != 0) return abandon("sync");
-    if (::close(fd) != 0) {
-        int err = errno;
-        ::unlink(tempName.c_str());
-        return fail("close", err);
-    }
-    if (::rename(tempName.c_str(), path.c_str()) != 0) {
-        int err = errno;
-        ::unlink(tempName.c_str());
-        return fail("rename", err);
-    }
-    int dir = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
+    int dir = OpenFolder(FolderOf(path), 0);
+    if (dir < 0) return Report(Failed("create", errno), error);
+    const SaveResult result = SaveAt(dir, NameOf(path), bytes, access, false);
+    ::close(dir);
+    return Report(result, error);
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
     bytes.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so a FIFO without a writer or a device does not hold the open.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -108,6 +190,70 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
     }
     ::close(fd);
     return true;
+}
+
+Folder::~Folder() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+Folder::Folder(Folder&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+
+Folder& Folder::operator=(Folder&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+Folder Folder::Open(const std::string& path) { return Folder(OpenFolder(path, 0)); }
+
+Folder Folder::Sub(const std::string& name, bool create) const {
+    if (fd_ < 0 || name.empty() || name.find('/') != std::string::npos) return Folder();
+    if (create) ::mkdirat(fd_, name.c_str(), 0777);
+    // O_NOFOLLOW: a link with the name is not opened, whatever it points at.
+    int fd = ::openat(fd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES) fd = ::openat(fd_, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    return Folder(fd);
+}
+
+EntryKind Folder::KindOf(const std::string& name) const {
+    struct stat st {};
+    if (fd_ < 0 || ::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return EntryKind::Missing;
+    if (S_ISLNK(st.st_mode)) return EntryKind::Link;
+    if (S_ISDIR(st.st_mode)) return EntryKind::Folder;
+    if (S_ISREG(st.st_mode)) return EntryKind::File;
+    return EntryKind::Other;
+}
+
+std::vector<std::string> Folder::RegularFiles() const {
+    std::vector<std::string> names;
+    if (fd_ < 0) return names;
+    int fd = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return names;
+    DIR* d = ::fdopendir(fd);
+    if (!d) {
+        ::close(fd);
+        return names;
+    }
+    while (dirent* e = ::readdir(d)) {
+        std::string name = e->d_name;
+        if (name != "." && name != ".." && KindOf(name) == EntryKind::File) names.push_back(std::move(name));
+    }
+    ::closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool Folder::RemoveFile(const std::string& name) const {
+    if (KindOf(name) != EntryKind::File) return false;
+    return ::unlinkat(fd_, name.c_str(), 0) == 0;
+}
+
+bool Folder::Save(const std::string& name, const std::string& bytes, FileAccess access, std::string* error) const {
+    if (fd_ < 0) return Report(Failed("create", EBADF), error);
+    return Report(SaveAt(fd_, name, bytes, access, true), error);
 }
 
 }  // namespace platform

@@ -1,7 +1,16 @@
 #pragma once
 // Replacing a file's contents safely: the bytes go to a temporary file beside it, which is
 // flushed and renamed over the old file, so the old file stays whole until the new one is.
+// The temporary file has a short name of fixed length in the same folder, so every name the
+// folder can hold can be saved.
+//
+// A file that is write-protected (no write permission bit, or not writable by this process) is
+// not replaced: the save fails, as writing to a read-only file does. When the folder cannot take
+// the temporary file but the file itself exists and is writable (a writable file in a folder of
+// an administrator's), the file is written in place instead; its old contents are then only kept
+// when the new ones cannot be allocated on the disk.
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -14,7 +23,44 @@ enum class FileAccess { KeepOrDefault, OwnerOnly };
 bool SaveFileReplacing(const std::string& path, const std::string& bytes, FileAccess access,
                        std::string* error = nullptr);
 
-// Reads a whole file; false when it does not exist or cannot be read.
+// Reads a whole regular file; false when it does not exist, cannot be read or is not a regular
+// file. Opening never waits: a FIFO or a device with the name is refused at once.
 bool ReadWholeFile(const std::string& path, std::string& bytes);
+
+// What a name in a folder is, looked at without following a symbolic link.
+enum class EntryKind { Missing, File, Folder, Link, Other };
+
+// An open folder that names are resolved in, so a walk from it never passes a symbolic link
+// it did not choose to follow. Move-only; closes the folder when it goes.
+class Folder {
+public:
+    Folder() = default;
+    ~Folder();
+    Folder(Folder&& other) noexcept;
+    Folder& operator=(Folder&& other) noexcept;
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+
+    // Opens a folder by its path (links on the way are followed: the path is the caller's).
+    static Folder Open(const std::string& path);
+    // Opens the folder name inside this one, never through a symbolic link; with create it is
+    // made first when missing. Not open when it is missing, a link or not a folder.
+    Folder Sub(const std::string& name, bool create = false) const;
+
+    bool IsOpen() const { return fd_ >= 0; }
+    EntryKind KindOf(const std::string& name) const;
+    // Names of the regular files directly inside, sorted; links and other entries left out.
+    std::vector<std::string> RegularFiles() const;
+    // Deletes the regular file name; false when it is not one (a link is not deleted either).
+    bool RemoveFile(const std::string& name) const;
+    // Saves as SaveFileReplacing does, into this folder; a symbolic link with the name is
+    // refused, never written through or replaced.
+    bool Save(const std::string& name, const std::string& bytes, FileAccess access,
+              std::string* error = nullptr) const;
+
+private:
+    explicit Folder(int fd) : fd_(fd) {}
+    int fd_ = -1;
+};
 
 }  // namespace platform

@@ -23,7 +23,9 @@ struct FontFace {
     std::string file;      // full path of the font file
     int index = 0;         // face index inside a collection (.ttc)
     std::string format;    // "TrueType", "CFF", "Type 1", ...
-    bool fixedPitch = false;
+    bool fixedPitch = false;  // fixed or dual pitch (CJK fonts with half- and full-width cells)
+    std::string foundry;
+    std::vector<std::string> names;  // every family name of the face (family is one of them)
 };
 
 // Every installed scalable face, sorted by family, style and file.
@@ -32,6 +34,38 @@ std::vector<FontFace> InstalledFonts();
 // The installed face of that family and style (compared without letter case); no substitution.
 // An empty style takes the family's regular face, or its first one.
 std::optional<FontFace> FindFont(const std::string& family, const std::string& style = "");
+
+// A font as a font dialog names it.
+struct FontQuery {
+    std::string family;   // may carry a foundry ("Nimbus Sans [urw]") or be a generic alias ("Sans Serif")
+    std::string style;    // style name, or empty
+    int weight = 0;       // OpenType weight (100-900); 0: regular
+    bool italic = false;
+    int width = 0;        // width in percent of normal; 0: normal
+};
+
+// "Family [foundry]" split into family and foundry (empty when there is none).
+void SplitFoundry(const std::string& name, std::string& family, std::string& foundry);
+
+// The installed face that fontconfig matches for the query, accepted only when the face has the
+// asked family among its names (and the foundry, when one is given) or when the name is a generic
+// family or one of the generic names the GUI toolkit lists ("Sans Serif", "Serif", "Monospace").
+// Never another family in place of a missing one: nullopt then.
+std::optional<FontFace> ResolveFont(const FontQuery& query);
+
+// The face fontconfig takes for the family name, whatever family that face has (the installed
+// stand-in of a font that is missing); nullopt only when no scalable font is installed.
+std::optional<FontFace> MatchFont(const std::string& family);
+
+// The installed face that covers the language, the one fontconfig ranks first for the preferred
+// family; with fixedPitchOnly only faces that IsFixedPitch.
+std::optional<FontFace> FontForLanguage(const std::string& preferred, const std::string& language,
+                                        bool fixedPitchOnly);
+
+// True for a fixed-pitch face: fontconfig's spacing says fixed or dual, the font says so, or every
+// printable ASCII character has the same advance (CJK "mono" faces: half-width Latin, full-width
+// ideographs, which fontconfig may count as proportional).
+bool IsFixedPitch(const FontFace& face);
 
 // True when fontconfig says the face covers the language ("zh-tw", "zh-cn", "ja", "ko").
 bool FontSupportsLanguage(const FontFace& face, const std::string& language);
@@ -60,8 +94,10 @@ struct FontMetrics {
 // Renders single characters of one face at one size.
 class GlyphRenderer {
 public:
-    // Throws FontError when the face cannot be loaded.
+    // Throws FontError when the face cannot be loaded, or when its line metrics are out of
+    // proportion to its em square (a cell more than kMaxCellPerEm ems high).
     explicit GlyphRenderer(const FontFace& face);
+    static constexpr int kMaxCellPerEm = 8;
     ~GlyphRenderer();
     GlyphRenderer(const GlyphRenderer&) = delete;
     GlyphRenderer& operator=(const GlyphRenderer&) = delete;
@@ -75,6 +111,8 @@ public:
     // Advance width in pixels of the character (one UTF-8 character); a character the face
     // lacks measures as the face's missing-glyph mark, as it is drawn.
     int Advance(const std::string& utf8Char);
+    // True when the face has a glyph of its own for the code point.
+    bool HasChar(char32_t codePoint) const;
     // Draws the character with its cell's top-left corner at (x, y): baseline at y + ascent.
     // Ink outside the bitmap is cut off.
     void Draw(const std::string& utf8Char, MonoBitmap& into, int x, int y);

@@ -1,6 +1,7 @@
 #pragma once
 // JPEG decoding through libjpeg, for pictures that the pages turn into printer graphics.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,23 @@ struct RgbPicture {
     std::vector<uint8_t> Rgb;   // Width * Height pixels, 3 bytes each (R, G, B), top row first
 };
 
-// Decodes JPEG bytes (grey-scale or colour). False with the decoder's message in *error when
-// the bytes are not a JPEG picture this decoder can read; never exits the process.
+// Bounds for an outside picture: its size in pixels, checked from the header before anything
+// is decoded, and the memory the decoder may take for its own work (a progressive picture
+// keeps all its coefficients); a picture that needs more is refused, not allocated.
+struct JpegLimits {
+    int MaxWidth = 8192;
+    int MaxHeight = 8192;
+    long MaxDecoderMemory = 256L * 1024 * 1024;
+};
+
+// Decodes JPEG bytes (grey-scale or colour) row by row: start(width, height) once the size is
+// known and accepted, then row(y, rgb) for each row from the top, with width * 3 bytes (R, G,
+// B). False with the decoder's message in *error when the bytes are not a JPEG picture this
+// decoder can read within the limits; never exits the process.
+bool DecodeJpegRows(const std::string& bytes, const JpegLimits& limits, const std::function<void(int, int)>& start,
+                    const std::function<void(int, const uint8_t*)>& row, std::string* error = nullptr);
+
+// The whole picture at once, within the default limits.
 bool DecodeJpeg(const std::string& bytes, RgbPicture& picture, std::string* error = nullptr);
 
 }  // namespace platform

@@ -17,7 +17,10 @@
 //   one more pair, so it reads back as written.
 // - Saving writes a temporary file beside the file and renames it over the old one: the old file
 //   is never deleted or truncated first. With OwnerOnly the saved file is readable by its owner
-//   only (0600); otherwise an existing file keeps its permission bits.
+//   only (0600); otherwise an existing file keeps its permission bits. A write-protected file is
+//   not replaced ("Unable to write to ..."); a writable file in a folder that takes no temporary
+//   file is written in place.
+// - Reading takes regular files only and never waits: a FIFO or device reads as an empty file.
 // - In write-through mode (the default, as the profile functions work) every write reaches the
 //   disk at once. Buffered mode keeps writes in memory until UpdateFile().
 // Bytes are kept as they are: no code page conversion happens here.

@@ -8,6 +8,7 @@ pkgs=(
   libcups2-dev cups cups-client cups-bsd
   libudev-dev
   libjpeg62-turbo-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core fonts-wqy-microhei
+  fonts-dejavu-extra fonts-urw-base35
   iproute2 xvfb xauth imagemagick
 )
 missing=()

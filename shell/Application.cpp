@@ -3,6 +3,7 @@
 #include "platform/Asker.h"
 #include "platform/EventPump.h"
 #include "printer/ConversionError.h"
+#include "shell/CaptionStyle.h"
 #include "shell/GuiText.h"
 #include "shell/MessageBox.h"
 
@@ -42,6 +43,7 @@ TExchangeScope::~TExchangeScope() { --g_exchangeDepth; }
 TApplication::TApplication(int& argc, char** argv, const std::string& title)
     : QApplication(argc, argv) {
     setApplicationName(ToQ(title));
+    setStyle(new TCaptionStyle);
     platform::SetEventPump([] {
         TExchangeScope busy;
         QCoreApplication::processEvents(QEventLoop::AllEvents);

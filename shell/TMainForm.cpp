@@ -21,6 +21,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -198,21 +199,27 @@ void TMainForm::RunToolBlock() {
         SetClientSize(760, 520);
         // The loader page behind the update page composes the object-download command file.
         LoaderFrame->show();
-        auto* combine = LoaderFrame->findChild<QWidget*>("Btn_Combine");
-        auto* download = LoaderFrame->findChild<QWidget*>("Btn_Download");
-        if (combine) {
+        // Btn_Combine sits in the button row beside Btn_Download, so hiding Btn_Download puts
+        // it at Btn_Download's place.
+        if (auto* combine = LoaderFrame->findChild<QAbstractButton*>("Btn_Combine")) {
             combine->show();
-            if (download) combine->move(combine->x(), download->y());
-            if (auto* button = qobject_cast<QAbstractButton*>(combine))
-                connect(button, &QAbstractButton::clicked, this, [this, button] { Btn_CombineClick(button); });
+            connect(combine, &QAbstractButton::clicked, this, [this, combine] { Btn_CombineClick(combine); });
         }
         if (auto* exitButton = LoaderFrame->findChild<QWidget*>("Btn_Exit")) exitButton->show();
         HideIfPresent(LoaderFrame, "Btn_Download");
         HideIfPresent(LoaderFrame, "Grp_FileAccessSetup");
+        // The USB flash drive group belongs to the file management the composer does not offer;
+        // in the designed page the placed page control covers it.
+        HideIfPresent(LoaderFrame, "Grp_AutoFileCopy");
         if (auto* pages = LoaderFrame->findChild<QTabWidget*>("PageCtrl_Main")) {
             if (auto* tab = pages->findChild<QWidget*>("Tab_Download")) pages->setCurrentWidget(tab);
             if (auto* tab = pages->findChild<QWidget*>("Tab_FileManage"))
                 pages->setTabVisible(pages->indexOf(tab), false);
+            // Placed by hand from here on: the page's own layout would undo the placement.
+            if (QLayout* layout = LoaderFrame->layout()) {
+                layout->activate();
+                layout->removeWidget(pages);
+            }
             pages->setGeometry(pages->x(), 8, ClientWidth() - 16, ClientHeight() - 42);
         }
         LoaderFrame->lower();

@@ -33,7 +33,8 @@ namespace {
 
 enum Column { ColNumber = 0, ColInterface, ColModel, ColDpi, ColUsbOrBaud, ColIp, ColPort, ColumnCount };
 const char* const kHeaders[ColumnCount] = {"", "Interface", "Model", "DPI", "USB / COM Baudrate", "IP Address", "Port"};
-const int kColumnWidths[ColumnCount] = {40, 70, 70, 70, 210, 120, 70};
+// "Interface" runs wider than 70 pixels in the bold faces Linux offers for Arial.
+const int kColumnWidths[ColumnCount] = {40, 80, 70, 70, 210, 120, 70};
 
 void SearchPump() {
     platform::ProcessEvents();
@@ -55,7 +56,7 @@ public:
     TGridDelegate(TPortSettingForm& form, QObject* parent) : QStyledItemDelegate(parent), form_(form) {}
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         painter->save();
-        form_.Grid_PrinterDrawCell(*painter, index.column(), index.row(), option.rect,
+        form_.Grid_PrinterDrawCell(*painter, index.column(), index.row() + 1, option.rect,
                                    option.state.testFlag(QStyle::State_Selected));
         painter->restore();
     }
@@ -126,7 +127,11 @@ void TPortSettingForm::BuildForm() {
 
     Grp_PrinterList = Make<QGroupBox>(this, "Grp_PrinterList", {8, 4, 748, 250}, " Printer List ");
     Grid_Printer = Make<QTableWidget>(Grp_PrinterList, "Grid_Printer", {8, 20, 732, 222});
-    Grid_Printer->horizontalHeader()->hide();
+    // Row 0 is the grid's own header: it stays in place, cannot be selected, and its dividers
+    // size the columns.
+    Grid_Printer->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    Grid_Printer->horizontalHeader()->setSectionsClickable(false);
+    Grid_Printer->horizontalHeader()->setHighlightSections(false);
     Grid_Printer->verticalHeader()->hide();
     Grid_Printer->verticalHeader()->setDefaultSectionSize(24);
     Grid_Printer->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -202,13 +207,13 @@ void TPortSettingForm::FormCreate() {
 void TPortSettingForm::InitGrid() {
     QSignalBlocker quiet(Grid_Printer);
     Grid_Printer->setColumnCount(ColumnCount);
-    Grid_Printer->setRowCount(2);
+    Grid_Printer->setRowCount(1);
     for (int c = 0; c < ColumnCount; ++c) {
         SetCell(c, 0, kHeaders[c]);
         SetCell(c, 1, "");
         Grid_Printer->setColumnWidth(c, kColumnWidths[c]);
     }
-    Grid_Printer->setCurrentCell(1, ColInterface);
+    SetCurrentGridRow(1, ColInterface);
 }
 
 void TPortSettingForm::FillAdapterList() {
@@ -248,9 +253,9 @@ void TPortSettingForm::FormShow() {
     Cbo_SearchInterface->setCurrentIndex(0);
     FillComList();
     if (CurrentPortType == "USB") {
-        for (int row = 1; row < Grid_Printer->rowCount(); ++row) {
+        for (int row = 1; row < GridRowCount(); ++row) {
             if (Cell(ColInterface, row) == "USB" && Cell(ColUsbOrBaud, row) == CurrentPortDescription) {
-                Grid_Printer->setCurrentCell(row, ColInterface);
+                SetCurrentGridRow(row, ColInterface);
                 break;
             }
         }
@@ -293,7 +298,7 @@ void TPortSettingForm::reject() {
 void TPortSettingForm::FillGrid(const std::vector<std::string>& rows) {
     {
         QSignalBlocker quiet(Grid_Printer);
-        Grid_Printer->setRowCount(static_cast<int>(rows.size()) + 1);
+        Grid_Printer->setRowCount(static_cast<int>(rows.size()));
     }
     SearchPump();
     {
@@ -333,7 +338,7 @@ void TPortSettingForm::EnableControls(bool enable) {
 void TPortSettingForm::Grid_PrinterClick() { ApplyGridSelection(); }
 
 void TPortSettingForm::ApplyGridSelection() {
-    const int row = Grid_Printer->currentRow();
+    const int row = CurrentGridRow();
     if (row < 1) return;
     const std::string kind = Cell(ColInterface, row);
     if (kind == "USB") {
@@ -402,8 +407,11 @@ void TPortSettingForm::Grid_PrinterDrawCell(QPainter& painter, int column, int r
     }
     painter.fillRect(rect, background);
     painter.setPen(text);
-    // One line, centred; '&' is an ordinary character here.
-    painter.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, ToQ(Cell(column, row)));
+    // One line, centred; '&' is an ordinary character here. A text wider than its column is
+    // cut at its end (the cell's tip shows all of it) rather than at both ends.
+    const QRect inner = rect.adjusted(3, 0, -3, 0);
+    const QString shown = painter.fontMetrics().elidedText(ToQ(Cell(column, row)), Qt::ElideRight, inner.width());
+    painter.drawText(inner, Qt::AlignCenter | Qt::TextSingleLine, shown);
 }
 
 void TPortSettingForm::Btn_OKClick() {
@@ -469,7 +477,7 @@ std::string TPortSettingForm::ResolutionOfChoice(const std::string& model) const
                    StrToIntDef(Cell(ColPort, row), -1) == SpinEd_NetPort->value();
         return false;
     };
-    for (int row = 1; row < Grid_Printer->rowCount(); ++row) {
+    for (int row = 1; row < GridRowCount(); ++row) {
         if (!describesChoice(row)) continue;
         const std::string dpi = Cell(ColDpi, row);
         if (!dpi.empty() && dpi != "Timeout") return dpi;
@@ -484,19 +492,41 @@ int TPortSettingForm::SplitText(const std::string& delimiter, const std::string&
 
 std::string TPortSettingForm::LookupResolution(const std::string& model) { return ::LookupResolution(model); }
 
+// Grid rows as the list counts them: row 0 is the header, data row r is table row r - 1.
 std::string TPortSettingForm::Cell(int column, int row) const {
-    const QTableWidgetItem* item = Grid_Printer->item(row, column);
+    const QTableWidgetItem* item =
+        row == 0 ? Grid_Printer->horizontalHeaderItem(column) : Grid_Printer->item(row - 1, column);
     return item ? FromQ(item->text()) : std::string();
 }
 
 void TPortSettingForm::SetCell(int column, int row, const std::string& text) {
-    QTableWidgetItem* item = Grid_Printer->item(row, column);
+    if (row == 0) {
+        Grid_Printer->setHorizontalHeaderItem(column, new QTableWidgetItem(ToQ(text)));
+        return;
+    }
+    QTableWidgetItem* item = Grid_Printer->item(row - 1, column);
     if (!item) {
         item = new QTableWidgetItem;
-        Grid_Printer->setItem(row, column, item);
+        Grid_Printer->setItem(row - 1, column, item);
     }
-    item->setFlags(row == 0 || column == 0 ? Qt::ItemIsEnabled : Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    item->setFlags(column == 0 ? Qt::ItemIsEnabled : Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     item->setText(ToQ(text));
+    item->setToolTip(item->text());
+}
+
+int TPortSettingForm::GridRowCount() const { return Grid_Printer->rowCount() + 1; }
+
+int TPortSettingForm::CurrentGridRow() const {
+    const int row = Grid_Printer->currentRow();
+    return row < 0 ? 0 : row + 1;
+}
+
+void TPortSettingForm::SetCurrentGridRow(int row, int column) {
+    if (row < 1) {
+        Grid_Printer->setCurrentCell(-1, -1);
+        return;
+    }
+    Grid_Printer->setCurrentCell(row - 1, column);
 }
 
 void TPortSettingForm::ShowStatus(int panel, const std::string& text) { MyStatusBar->SetPanelText(panel, text); }

@@ -96,6 +96,10 @@ public:
     static bool IsNumeric(const std::string& text);
     // One cell of the grid as 8-bit text (column, row as the grid counts them; row 0 the header).
     std::string Cell(int column, int row) const;
+    // The grid's rows as the list counts them: row 0 is the header row, data rows from 1.
+    int GridRowCount() const;
+    int CurrentGridRow() const;   // 0 when no data row is current
+    void SetCurrentGridRow(int row, int column);
     void Grid_PrinterDrawCell(QPainter& painter, int column, int row, const QRect& rect, bool selected);
 
 public slots:

@@ -121,6 +121,10 @@ void TXeConfigFrame::BuildConfigTab() {
         lbl = new QLabel(QString::fromLatin1(caption), tab);
         lbl->setObjectName(lblName);
         lbl->setTextFormat(Qt::PlainText);
+        // A caption longer than its side has room for goes on to a second line; the value
+        // keeps room for its longest choice.
+        lbl->setWordWrap(true);
+        value->setSizePolicy(QSizePolicy::Minimum, value->sizePolicy().verticalPolicy());
         QGridLayout* grid = onRight ? right : left;
         int& r = onRight ? rowRight : rowLeft;
         grid->addWidget(chk, r, 0);
@@ -195,11 +199,27 @@ void TXeConfigFrame::BuildConfigTab() {
     DateTimePicker_Time = new QTimeEdit(QTime::currentTime(), rtc);
     DateTimePicker_Time->setObjectName("DateTimePicker_Time");
     DateTimePicker_Time->setDisplayFormat("HH:mm:ss");
+    // The date and time keep room for all of their digits.
+    for (QWidget* w : {static_cast<QWidget*>(DateTimePicker_Date), static_cast<QWidget*>(DateTimePicker_Time)})
+        w->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     rtcLayout->addWidget(RBtn_RtcByPC, 0, 0);
-    rtcLayout->addWidget(RBtn_RtcByUser, 1, 0);
-    rtcLayout->addWidget(DateTimePicker_Date, 1, 1);
-    rtcLayout->addWidget(DateTimePicker_Time, 1, 2);
-    row(true, Chk_RTC, "Chk_RTC", Lbl_RTC, "Lbl_RTC", "RTC Date / Time (Set Only)", rtc);
+    rtcLayout->addWidget(RBtn_RtcByUser, 0, 1);
+    rtcLayout->addWidget(DateTimePicker_Date, 0, 2);
+    rtcLayout->addWidget(DateTimePicker_Time, 0, 3);
+    rtcLayout->setColumnStretch(4, 1);
+    // Too wide for one side: its own rows below both, the choices under the caption.
+    Chk_RTC = new QCheckBox(tab);
+    Chk_RTC->setObjectName("Chk_RTC");
+    Lbl_RTC = new QLabel("RTC Date / Time (Set Only)", tab);
+    Lbl_RTC->setObjectName("Lbl_RTC");
+    Lbl_RTC->setTextFormat(Qt::PlainText);
+    auto* clock = new QGridLayout;
+    clock->setHorizontalSpacing(8);
+    clock->setVerticalSpacing(4);
+    clock->addWidget(Chk_RTC, 0, 0);
+    clock->addWidget(Lbl_RTC, 0, 1);
+    clock->addWidget(rtc, 1, 1);
+    clock->setColumnStretch(1, 1);
 
     auto* pwd = new QWidget(tab);
     auto* pwdLayout = new QHBoxLayout(pwd);
@@ -259,6 +279,8 @@ void TXeConfigFrame::BuildConfigTab() {
     auto* layout = new QVBoxLayout(tab);
     layout->addLayout(info);
     layout->addLayout(rows, 1);
+    layout->addLayout(clock);
+    layout->addSpacing(8);
     layout->addLayout(buttons);
 
     connect(Btn_Default, &QPushButton::clicked, this, &TXeConfigFrame::Btn_DefaultClick);

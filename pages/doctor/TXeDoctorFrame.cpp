@@ -133,6 +133,9 @@ TXeDoctorFrame::TXeDoctorFrame(QWidget* parent) : QFrame(parent) {
 
     // Two columns of eight on the default tab.
     auto* grid = new QGridLayout(Tab_Default);
+    // Narrow margins leave the buttons room for longer captions, which break onto a second line.
+    grid->setContentsMargins(4, 4, 4, 4);
+    grid->setHorizontalSpacing(4);
     QPushButton* const left[] = {Btn_PrinterConfig, Btn_TphMileage, Btn_DotTest, Btn_Buzzer,
                                        Btn_Cutter,        Btn_Dump,       Btn_CmdMode, Btn_IgnoreBAS};
     QPushButton* const right[] = {Btn_AutoCal,       Btn_Reflect,    Btn_Transmissive,  Btn_CommTest,

@@ -37,7 +37,7 @@ std::string EightDigits(int32_t value) {
 }
 
 bool HeaderSteps(const std::string& type, const std::string& name, const std::string& delimiter,
-                 int32_t storedSize, int64_t dataSize, std::vector<Step>& steps) {
+                 int64_t storedSize, int64_t dataSize, std::vector<Step>& steps) {
     steps.clear();
     const std::string size = std::to_string(dataSize);
     if (type == "LBL") {
@@ -47,7 +47,7 @@ bool HeaderSteps(const std::string& type, const std::string& name, const std::st
         // The header is built without a fixed-size area, so a long name is never cut.
         steps = {{Step::Command, "\r\n~MDELT," + name},
                  {Step::Raw, "~MSETT," + name + "\r"},
-                 {Step::Raw, EightDigits(storedSize)}};
+                 {Step::Raw, EightDigits(static_cast<int32_t>(storedSize))}};
     } else if (type == "IMG") {
         steps = {{Step::Command, "\r\n\r\n~MDELG," + name}, {Step::Command, "\r\n\r\n~EB," + name + "," + size}};
     } else if (type == "DBF") {

@@ -30,7 +30,7 @@ bool NeedsDataSize(const std::string& type);
 // False when the entry is left out (an unknown type, a text file of a size the field cannot
 // carry).
 bool HeaderSteps(const std::string& type, const std::string& name, const std::string& delimiter,
-                 int32_t storedSize, int64_t dataSize, std::vector<Step>& steps);
+                 int64_t storedSize, int64_t dataSize, std::vector<Step>& steps);
 
 // The steps as the command file holds them: every command ends in CR LF, and a command after
 // the first loses one leading CR LF (the blank line the printer link's own CR LF adds).

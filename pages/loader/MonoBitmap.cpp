@@ -9,9 +9,6 @@ namespace mono {
 
 namespace {
 
-// Pictures larger than this are refused rather than allocated.
-constexpr uint64_t kMaxPixels = uint64_t{1} << 28;
-
 uint32_t U16(const std::string& b, size_t at) {
     return static_cast<uint8_t>(b[at]) | static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8;
 }
@@ -27,6 +24,58 @@ void Put32(std::string& b, uint32_t v) {
 }
 
 [[noreturn]] void Invalid() { throw PictureError("Bitmap image is not valid"); }
+
+void CheckPictureSize(int64_t width, int64_t height) {
+    if (width > kMaxPictureSide || height > kMaxPictureSide)
+        throw PictureError("Picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                           " pixels is larger than a label can use (at most " + std::to_string(kMaxPictureSide) +
+                           " x " + std::to_string(kMaxPictureSide) + ")");
+}
+
+constexpr uint32_t kRle8 = 1, kRle4 = 2;
+
+// Run-length compressed pixels (bottom-up rows), read as the platform's picture loader reads
+// them: a pair (n, c) is n pixels of index c (for 4 bits the two halves of c in turn); the pair
+// (0, 0) ends a line, (0, 1) the bitmap, (0, 2) moves right and up by the next two bytes, and
+// (0, n >= 3) is followed by n literal pixels padded to 16 bits. Pixels beyond a row's end are
+// dropped, pixels never written keep palette index 0, and data that ends without the end
+// marker ends the bitmap there. Data cut inside a pair, a move or a literal run is refused.
+void DecodeRunLength(const std::string& b, size_t at, size_t end, uint32_t bpp, Bitmap& bitmap,
+                     const std::vector<bool>& palette) {
+    const int64_t width = bitmap.Width, height = bitmap.Height;
+    int64_t x = 0, y = 0;   // y counts rows from the bottom
+    auto put = [&](uint32_t index) {
+        if (index >= palette.size()) Invalid();
+        if (x < width) bitmap.White[size_t((height - 1 - y) * width + x)] = palette[index];
+        ++x;
+    };
+    auto pixel = [bpp](uint8_t byte, size_t i) -> uint32_t {
+        return bpp == 8 ? byte : (i % 2 == 0 ? byte >> 4 : byte & 0x0F);
+    };
+    while (y < height && at < end) {
+        if (end - at < 2) Invalid();
+        const uint8_t count = static_cast<uint8_t>(b[at]), code = static_cast<uint8_t>(b[at + 1]);
+        at += 2;
+        if (count > 0) {
+            for (size_t i = 0; i < count; ++i) put(pixel(code, i));
+        } else if (code == 0) {
+            x = 0;
+            ++y;
+        } else if (code == 1) {
+            return;
+        } else if (code == 2) {
+            if (end - at < 2) Invalid();
+            x += static_cast<uint8_t>(b[at]);
+            y += static_cast<uint8_t>(b[at + 1]);
+            at += 2;
+        } else {
+            const size_t bytes = bpp == 8 ? code : (code + 1u) / 2;
+            if (end - at < bytes) Invalid();
+            for (size_t i = 0; i < code; ++i) put(pixel(static_cast<uint8_t>(b[at + (bpp == 8 ? i : i / 2)]), i));
+            at += std::min(end - at, (bytes + 1) & ~size_t{1});
+        }
+    }
+}
 
 // Value of a masked channel scaled to 0..255.
 uint8_t Channel(uint32_t pixel, uint32_t mask) {
@@ -74,14 +123,18 @@ Bitmap FromBmpBytes(const std::string& b) {
     }
     const bool topDown = height < 0;
     if (topDown) height = -height;
-    if (width <= 0 || height <= 0 || uint64_t(width) * uint64_t(height) > kMaxPixels) Invalid();
+    if (width <= 0 || height <= 0) Invalid();
+    CheckPictureSize(width, height);
+    const bool runLength = compression == kRle8 || compression == kRle4;
+    // Run-length data is only defined bottom-up, 8 bits for RLE8 and 4 for RLE4.
+    if (runLength && (topDown || bpp != (compression == kRle8 ? 8u : 4u))) Invalid();
 
     uint32_t masks[3] = {0, 0, 0};
     if (compression == 3 && (bpp == 16 || bpp == 32)) {   // BI_BITFIELDS
         const size_t at = headerSize >= 52 ? 14 + 40 : 14 + size_t{headerSize};
         if (b.size() < at + 12) Invalid();
         for (int i = 0; i < 3; ++i) masks[i] = U32(b, at + 4 * i);
-    } else if (compression != 0) {
+    } else if (compression != 0 && !runLength) {
         throw PictureError("Compressed bitmaps are not supported");
     } else if (bpp == 16) {
         masks[0] = 0x7C00, masks[1] = 0x03E0, masks[2] = 0x001F;
@@ -105,11 +158,18 @@ Bitmap FromBmpBytes(const std::string& b) {
     }
 
     const uint64_t rowBytes = (uint64_t(width) * bpp + 31) / 32 * 4;
-    if (dataOffset > b.size() || rowBytes * uint64_t(height) > b.size() - dataOffset) Invalid();
+    if (dataOffset > b.size() || (!runLength && rowBytes * uint64_t(height) > b.size() - dataOffset)) Invalid();
 
     Bitmap bitmap;
     bitmap.Width = static_cast<int>(width);
     bitmap.Height = static_cast<int>(height);
+    if (runLength) {
+        const uint32_t imageSize = U32(b, 34);
+        const size_t end = imageSize != 0 && imageSize < b.size() - dataOffset ? dataOffset + imageSize : b.size();
+        bitmap.White.assign(uint64_t(width) * uint64_t(height), palette.empty() ? false : palette[0]);
+        DecodeRunLength(b, dataOffset, end, bpp, bitmap, palette);
+        return bitmap;
+    }
     bitmap.White.resize(uint64_t(width) * uint64_t(height));
     for (int64_t y = 0; y < height; ++y) {
         const size_t row = dataOffset + size_t((topDown ? y : height - 1 - y) * rowBytes);
@@ -136,15 +196,23 @@ Bitmap FromBmpBytes(const std::string& b) {
 }
 
 Bitmap FromJpegBytes(const std::string& bytes) {
-    platform::RgbPicture picture;
-    std::string error;
-    if (!platform::DecodeJpeg(bytes, picture, &error)) throw PictureError("JPEG error: " + error);
     Bitmap bitmap;
-    bitmap.Width = picture.Width;
-    bitmap.Height = picture.Height;
-    bitmap.White.resize(size_t(picture.Width) * size_t(picture.Height));
-    for (size_t i = 0; i < bitmap.White.size(); ++i)
-        bitmap.White[i] = IsWhite(picture.Rgb[3 * i], picture.Rgb[3 * i + 1], picture.Rgb[3 * i + 2]);
+    std::string error;
+    const platform::JpegLimits limits{kMaxPictureSide, kMaxPictureSide, kMaxJpegDecoderMemory};
+    // Rows go straight into the 1-bit picture: no colour copy of the whole picture is made.
+    const bool decoded = platform::DecodeJpegRows(
+        bytes, limits,
+        [&bitmap](int width, int height) {
+            bitmap.Width = width;
+            bitmap.Height = height;
+            bitmap.White.assign(size_t(width) * size_t(height), false);
+        },
+        [&bitmap](int y, const uint8_t* rgb) {
+            const size_t row = size_t(y) * size_t(bitmap.Width);
+            for (int x = 0; x < bitmap.Width; ++x, rgb += 3) bitmap.White[row + size_t(x)] = IsWhite(rgb[0], rgb[1], rgb[2]);
+        },
+        &error);
+    if (!decoded) throw PictureError("JPEG error: " + error);
     return bitmap;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Pictures to 1-bit Windows bitmaps for the printer's graphics memory: our own BMP reader
-// (uncompressed 1, 4, 8, 16, 24 and 32 bits per pixel) and writer, JPEG through the platform.
-// Plain C++.
+// (1, 4, 8, 16, 24 and 32 bits per pixel, bottom-up or top-down, and run-length compressed
+// 4 and 8 bits per pixel) and writer, JPEG through the platform. Plain C++.
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -14,6 +14,15 @@ class PictureError : public std::runtime_error {
 public:
     explicit PictureError(const std::string& message) : std::runtime_error(message) {}
 };
+
+// The largest picture a label can use, in dots on either side. The widest print head the
+// printers report is 2592 dots (8.64 in at 300 dpi); at 600 dpi that width is 5184 dots, and
+// 8192 dots leave room for it and for labels up to 13.6 in long at 600 dpi. Larger pictures are
+// refused from their header, before any pixel is decoded.
+constexpr int kMaxPictureSide = 8192;
+// What the JPEG decoder may allocate for its own work (progressive pictures keep every
+// coefficient): enough for a progressive colour picture of 8192 x 5184 dots.
+constexpr long kMaxJpegDecoderMemory = 256L * 1024 * 1024;
 
 // One bit per pixel, true for white; rows from the top.
 struct Bitmap {

@@ -22,7 +22,7 @@ TSelectDelimiterForm::TSelectDelimiterForm(QWidget* owner) : QDialog(owner) {
     narrow.setPixelSize(13);
     Cbo_Delimiter->setFont(narrow);
     Cbo_Delimiter->setEditable(false);
-    Cbo_Delimiter->addItems({"Comma  \",\"", "Semicolon  \";\"", "Space  \" \"", "Tab"});
+    Cbo_Delimiter->addItems({"Comma (\",\")", "Semicolon (\";\")", "Space (\" \")", "Tab"});
     Btn_OK = new QPushButton("OK", this);
     Btn_OK->setObjectName("Btn_OK");
     Btn_Cancel = new QPushButton("Cancel", this);

@@ -77,7 +77,7 @@ std::vector<std::string> TXeLoaderFrame::DownloadTypes;
 std::vector<std::string> TXeLoaderFrame::DownloadNames;
 std::vector<std::string> TXeLoaderFrame::DownloadFiles;
 std::vector<std::string> TXeLoaderFrame::DownloadExtras;
-std::vector<int32_t> TXeLoaderFrame::DownloadSizes;
+std::vector<int64_t> TXeLoaderFrame::DownloadSizes;
 
 VorlaPrinter& TXeLoaderFrame::UnitPrinter() {
     static VorlaPrinter printer;
@@ -117,6 +117,8 @@ TXeLoaderFrame::TXeLoaderFrame(QWidget* parent)
     DriveCbo->setEnabled(false);
     DriveCbo->setMinimumWidth(140);
     DriveCbo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    // A drive's mount path may be longer than the list is wide: the tip shows it whole.
+    connect(DriveCbo, &QComboBox::currentTextChanged, DriveCbo, &QComboBox::setToolTip);
     Btn_DiskRefresh = MakeButton(Grp_FileAccessSetup, "Btn_DiskRefresh", "Refresh");
     Btn_DiskRefresh->setEnabled(false);
     auto* access = new QGridLayout(Grp_FileAccessSetup);
@@ -223,8 +225,14 @@ void TXeLoaderFrame::BuildDownloadTab() {
 
     Grid_Download = new QTableWidget(Tab_Download);
     Grid_Download->setObjectName("Grid_Download");
-    Grid_Download->horizontalHeader()->hide();
     Grid_Download->verticalHeader()->hide();
+    Grid_Download->verticalHeader()->setDefaultSectionSize(24);
+    // The header row stays in place; the user sizes the columns by its dividers.
+    Grid_Download->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    Grid_Download->horizontalHeader()->setSectionsClickable(false);
+    Grid_Download->horizontalHeader()->setHighlightSections(false);
+    Grid_Download->setWordWrap(false);
+    Grid_Download->setTextElideMode(Qt::ElideRight);
     Grid_Download->setSelectionBehavior(QAbstractItemView::SelectRows);
     Grid_Download->setSelectionMode(QAbstractItemView::SingleSelection);
     Grid_Download->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -399,25 +407,23 @@ void TXeLoaderFrame::ApplyAccessTarget() {
 // ---------------------------------------------------------------------------------------
 // Download list
 
+// Row 0 of the list is the grid's own header, which neither scrolls nor can be selected; data
+// row r sits in table row r - 1. Column 0 holds the entry number in the fixed colour.
 void TXeLoaderFrame::InitDownloadGrid() {
     const QSignalBlocker blocker(Grid_Download);
     Grid_Download->clearContents();
     Grid_Download->setColumnCount(5);
-    Grid_Download->setRowCount(2);
+    Grid_Download->setRowCount(1);
     const char* headers[] = {"", "Type", "Object Name", "Original File", "Size"};
     const int widths[] = {40, 80, 200, 200, 80};
     for (int column = 0; column < 5; ++column) {
-        auto* header = new QTableWidgetItem(headers[column]);
-        header->setTextAlignment(Qt::AlignCenter);
-        header->setBackground(Grid_Download->palette().button());
-        header->setFlags(Qt::ItemIsEnabled);
-        Grid_Download->setItem(0, column, header);
+        Grid_Download->setHorizontalHeaderItem(column, new QTableWidgetItem(headers[column]));
         Grid_Download->setColumnWidth(column, widths[column]);
     }
     auto* number = new QTableWidgetItem;
     number->setBackground(Grid_Download->palette().button());
     number->setFlags(Qt::ItemIsEnabled);
-    Grid_Download->setItem(1, 0, number);
+    Grid_Download->setItem(0, 0, number);
 }
 
 void TXeLoaderFrame::FillDownloadGrid() {
@@ -429,7 +435,7 @@ void TXeLoaderFrame::FillDownloadGrid() {
     platform::ProcessEvents();
     {
         const QSignalBlocker blocker(Grid_Download);
-        Grid_Download->setRowCount(static_cast<int>(DownloadTypes.size()) + 1);
+        Grid_Download->setRowCount(static_cast<int>(DownloadTypes.size()));
         for (size_t i = 0; i < DownloadTypes.size(); ++i) {
             const int row = static_cast<int>(i) + 1;
             const std::string cells[] = {std::to_string(row), DownloadTypes[i], DownloadNames[i], DownloadFiles[i],
@@ -437,11 +443,13 @@ void TXeLoaderFrame::FillDownloadGrid() {
             for (int column = 0; column < 5; ++column) {
                 auto* item = new QTableWidgetItem(ToQ(cells[column]));
                 item->setTextAlignment(column == 3 ? (Qt::AlignLeft | Qt::AlignVCenter) : Qt::AlignCenter);
+                // A text the column cannot show whole is cut at its end; the tip shows all of it.
+                item->setToolTip(item->text());
                 if (column == 0) {
                     item->setBackground(Grid_Download->palette().button());
                     item->setFlags(Qt::ItemIsEnabled);
                 }
-                Grid_Download->setItem(row, column, item);
+                Grid_Download->setItem(row - 1, column, item);
             }
         }
     }
@@ -465,7 +473,7 @@ std::string TXeLoaderFrame::ObjectNameFromFile(const std::string& path) {
 }
 
 void TXeLoaderFrame::AddDownloadEntry(const std::string& type, const std::string& name, const std::string& path,
-                                      const std::string& extra, int32_t size) {
+                                      const std::string& extra, int64_t size) {
     DownloadTypes.push_back(type);
     DownloadNames.push_back(name);
     DownloadFiles.push_back(path);
@@ -581,7 +589,7 @@ void TXeLoaderFrame::BitBtn_FontClick() {
 void TXeLoaderFrame::Btn_DelObjectClick() {
     int row = -1;
     for (const QTableWidgetSelectionRange& range : Grid_Download->selectedRanges())
-        if (row < 0 || range.topRow() < row) row = range.topRow();
+        if (row < 0 || range.topRow() + 1 < row) row = range.topRow() + 1;
     if (row < 1 || row > static_cast<int>(DownloadTypes.size())) return;
     RemoveDownloadEntry(row - 1);
     FillDownloadGrid();

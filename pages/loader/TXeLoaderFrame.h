@@ -40,7 +40,7 @@ public:
     static std::vector<std::string> DownloadNames;
     static std::vector<std::string> DownloadFiles;
     static std::vector<std::string> DownloadExtras;
-    static std::vector<int32_t> DownloadSizes;
+    static std::vector<int64_t> DownloadSizes;
 
     // Page copies of the language texts: LoaderTexts[i] is slot 117 + i, CommonTexts[i] slot 1 + i.
     std::vector<std::string> LoaderTexts;
@@ -63,7 +63,7 @@ public:
     static int GetFileSizeBytes(const std::string& path);
     static std::string ObjectNameFromFile(const std::string& path);
     void AddDownloadEntry(const std::string& type, const std::string& name, const std::string& path,
-                          const std::string& extra, int32_t size);
+                          const std::string& extra, int64_t size);
     void RemoveDownloadEntry(int index);
     void ClearDownloadList();
     std::string PickFontId(const std::string& prefix, int root);

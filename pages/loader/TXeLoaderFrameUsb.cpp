@@ -6,6 +6,7 @@
 #include "pages/loader/udisk/UsbDiskFolders.h"
 #include "pages/loader/udisk/clsUDisk.h"
 #include "shell/GuiText.h"
+#include "shell/MessageBox.h"
 
 #include <QByteArray>
 #include <QComboBox>
@@ -82,7 +83,7 @@ void TXeLoaderFrame::RefreshUsbDriveView() {
     const std::string base = UsbBase(*this);
     if (base.empty()) return;   // a missing LABELDIR lists nothing either
     for (int root = 0; root < 8; ++root) {
-        for (const std::string& file : udisk::ListUsbFolder(base + "/" + udisk::kListedFolders[root].folder)) {
+        for (const std::string& file : udisk::ListUsbFolder(base, udisk::kListedFolders[root].folder)) {
             const std::string name = ObjectNameFromFile(file);
             auto* child = new QTreeWidgetItem({ToQ(name)});
             child->setData(0, kRawRole, QByteArray::fromStdString(name));
@@ -90,6 +91,9 @@ void TXeLoaderFrame::RefreshUsbDriveView() {
         }
     }
     if (udisk::AutoFileCopyExists(base)) ShowAutoFileCopyState(Lbl_AutoFileCopyText, true);
+    // A link where the layout has a folder is shown, not entered; every refresh reports it.
+    const std::string links = udisk::LinkedLayoutMessage(udisk::LinkedLayoutEntries(base));
+    if (!links.empty()) ShowBox(TBoxKind::Error, ApplicationTitle(), links);
 }
 
 void TXeLoaderFrame::DeleteSelectedUsbFile() {

@@ -75,6 +75,21 @@ void ProcessPendingEvents() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
+// The grid shows and places its cell widgets itself whenever it lays out; the Detail and Stop
+// buttons sit inside this holder instead, so that their inset in the cell (5 pixels from the
+// left, 2 from the top, 15 narrower and 4 lower than the cell) and their own shown or hidden
+// state stay as the page sets them.
+class TCellButtonHolder : public QWidget {
+public:
+    explicit TCellButtonHolder(QPushButton* button) : button_(button) { button_->setParent(this); }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { button_->setGeometry(5, 2, width() - 15, height() - 4); }
+
+private:
+    QPushButton* button_;
+};
+
 }  // namespace
 
 VorlaPrinter& TXeUpdateFrame::UnitPrinter() {
@@ -93,7 +108,7 @@ TXeUpdateFrame::TXeUpdateFrame(QWidget* parent) : QFrame(parent) {
 
     Grid_Printer = new QTableWidget(Grp_PrinterList);
     Grid_Printer->setObjectName("Grid_Printer");
-    Grid_Printer->setGeometry(8, 20, 596, 240);
+    Grid_Printer->setGeometry(8, 20, 566, 240);
     Grid_Printer->verticalHeader()->hide();
     Grid_Printer->verticalHeader()->setDefaultSectionSize(24);
     Grid_Printer->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
@@ -103,22 +118,22 @@ TXeUpdateFrame::TXeUpdateFrame(QWidget* parent) : QFrame(parent) {
     Grid_Printer->setSelectionBehavior(QAbstractItemView::SelectItems);
     connect(Grid_Printer, &QTableWidget::cellClicked, this, &TXeUpdateFrame::Grid_PrinterClick);
 
-    Btn_SearchAll = MakeButton(Grp_PrinterList, "Btn_SearchAll", "Search All", {612, 20, 126, 26});
-    Btn_USB = MakeButton(Grp_PrinterList, "Btn_USB", "Search USB", {612, 48, 126, 26});
-    Btn_Net = MakeButton(Grp_PrinterList, "Btn_Net", "Search Network", {612, 76, 126, 26});
-    Btn_COM = MakeButton(Grp_PrinterList, "Btn_COM", "Search COM", {612, 104, 126, 26});
-    Lbl_BaudRate = MakeLabel(Grp_PrinterList, "Lbl_BaudRate", "Baud Rate", {612, 134, 126, 18});
+    Btn_SearchAll = MakeButton(Grp_PrinterList, "Btn_SearchAll", "Search All", {582, 20, 156, 26});
+    Btn_USB = MakeButton(Grp_PrinterList, "Btn_USB", "Search USB", {582, 48, 156, 26});
+    Btn_Net = MakeButton(Grp_PrinterList, "Btn_Net", "Search Network", {582, 76, 156, 26});
+    Btn_COM = MakeButton(Grp_PrinterList, "Btn_COM", "Search COM", {582, 104, 156, 26});
+    Lbl_BaudRate = MakeLabel(Grp_PrinterList, "Lbl_BaudRate", "Baud Rate", {582, 134, 156, 18});
     Cbo_BaudRate = new QComboBox(Grp_PrinterList);
     Cbo_BaudRate->setObjectName("Cbo_BaudRate");
-    Cbo_BaudRate->setGeometry(612, 152, 126, 24);
+    Cbo_BaudRate->setGeometry(582, 152, 156, 24);
     Cbo_BaudRate->addItems({"4800", "9600", "19200", "38400", "57600", "115200"});
     CbbNetAdapter = new QComboBox(Grp_PrinterList);
     CbbNetAdapter->setObjectName("CbbNetAdapter");
-    CbbNetAdapter->setGeometry(612, 180, 126, 24);
+    CbbNetAdapter->setGeometry(582, 180, 156, 24);
     CbbNetAdapter->setEditable(false);
     connect(CbbNetAdapter, qOverload<int>(&QComboBox::activated), this, &TXeUpdateFrame::CbbNetAdapterChange);
-    Btn_SelectAll = MakeButton(Grp_PrinterList, "Btn_SelectAll", "Select All", {612, 208, 126, 26});
-    Btn_UnselectAll = MakeButton(Grp_PrinterList, "Btn_UnselectAll", "Unselect All", {612, 236, 126, 26});
+    Btn_SelectAll = MakeButton(Grp_PrinterList, "Btn_SelectAll", "Select All", {582, 208, 156, 26});
+    Btn_UnselectAll = MakeButton(Grp_PrinterList, "Btn_UnselectAll", "Unselect All", {582, 236, 156, 26});
 
     struct Row {
         QLabel** label;
@@ -144,13 +159,13 @@ TXeUpdateFrame::TXeUpdateFrame(QWidget* parent) : QFrame(parent) {
         *r.label = MakeLabel(this, r.names[0], r.caption, {16, y + 3, 140, 20}, true);
         *r.edit = new QLineEdit(this);
         (*r.edit)->setObjectName(r.names[1]);
-        (*r.edit)->setGeometry(160, y, 420, 26);
+        (*r.edit)->setGeometry(160, y, 400, 26);
         (*r.edit)->setReadOnly(true);
-        *r.pick = MakeButton(this, r.names[2], "...", {586, y, 36, 26}, true);
-        *r.update = MakeButton(this, r.names[3], "Update", {628, y, 96, 26}, true);
+        *r.pick = MakeButton(this, r.names[2], "...", {566, y, 36, 26}, true);
+        *r.update = MakeButton(this, r.names[3], "Update", {608, y, 130, 26}, true);
         y += 34;
     }
-    Btn_Stop = MakeButton(this, "Btn_Stop", "Stop", {628, y + 4, 96, 28}, true);
+    Btn_Stop = MakeButton(this, "Btn_Stop", "Stop", {608, y + 4, 130, 28}, true);
 
     mOpenDialog = new QFileDialog(this);
     mOpenDialog->setObjectName("mOpenDialog");
@@ -277,8 +292,8 @@ void TXeUpdateFrame::RebuildRowControls() {
         box->setProperty("Tag", r);
         layout->addWidget(box, 0, Qt::AlignCenter);
         Grid_Printer->setCellWidget(r - 1, 1, holder);
-        Grid_Printer->setCellWidget(r - 1, 5, detail);
-        Grid_Printer->setCellWidget(r - 1, kStopColumn, stop);
+        Grid_Printer->setCellWidget(r - 1, 5, new TCellButtonHolder(detail));
+        Grid_Printer->setCellWidget(r - 1, kStopColumn, new TCellButtonHolder(stop));
         DetailButtons.push_back(detail);
         StopButtons.push_back(stop);
         CheckBoxes.push_back(box);

@@ -124,7 +124,7 @@ TEST_F(PortDialog, SearchFillsTheGridAndOkMakesTheChosenPrinterCurrent) {
     TwoUsbPrinters();
     TPortSettingForm* d = Open();
 
-    ASSERT_EQ(d->Grid_Printer->rowCount(), 3);
+    ASSERT_EQ(d->GridRowCount(), 3);
     const std::vector<std::vector<std::string>> want = {
         {"", "Interface", "Model", "DPI", "USB / COM Baudrate", "IP Address", "Port"},
         {"1", "USB", "VR-310", "203", "Vorla One#AAA", "", "001"},
@@ -142,7 +142,7 @@ TEST_F(PortDialog, SearchFillsTheGridAndOkMakesTheChosenPrinterCurrent) {
     if (const char* path = std::getenv("MORVIN_PORTDIALOG_SCREEN")) d->grab().save(path);
 
     // The second row chosen: OK opens it, records it and stores its identification.
-    d->Grid_Printer->setCurrentCell(2, 1);
+    d->SetCurrentGridRow(2, 1);
     EXPECT_EQ(Text(d->Cbo_USB), "Vorla Two#BBB");
     port.Clear();
     Play(port, {{"BBB", {"", "VR-340 E1.00\r\n"}}});
@@ -164,10 +164,10 @@ TEST_F(PortDialog, SearchFillsTheGridAndOkMakesTheChosenPrinterCurrent) {
     port.Clear();
     PlayTwoUsbPrinters();
     d = Open();
-    EXPECT_EQ(d->Grid_Printer->currentRow(), 2);
+    EXPECT_EQ(d->CurrentGridRow(), 2);
     EXPECT_EQ(Text(d->Cbo_USB), "Vorla Two#BBB");
     EXPECT_EQ(d->FoundResolution, "");
-    d->Grid_Printer->setCurrentCell(1, 1);
+    d->SetCurrentGridRow(1, 1);
     d->Btn_OK->click();
     EXPECT_EQ(p.IdentText, "VR-310 G2.005");
     EXPECT_EQ(p.Resolution, "203");
@@ -199,7 +199,7 @@ TEST_F(PortDialog, CancelLeavesTheCurrentPrinterAndTheAdapterChoiceIsReset) {
 
 TEST_F(PortDialog, NoPrinterFoundStillClosesWithOk) {
     TPortSettingForm* d = Open();
-    EXPECT_EQ(d->Grid_Printer->rowCount(), 2);
+    EXPECT_EQ(d->GridRowCount(), 2);
     for (int col = 0; col < 7; ++col) EXPECT_EQ(d->Cell(col, 1), "");
     EXPECT_EQ(d->Cbo_USB->count(), 0);
     d->Btn_OK->click();
@@ -214,14 +214,14 @@ TEST_F(PortDialog, GridRowsApplyToTheInterfaceControls) {
     TPortSettingForm* d = Open();
     d->FillGrid({"COM,VR-310,,19200,,COM2", "Network,VR-340,300,,10.0.0.7,6101", "Network,x,,,10.0.0.8,61x"});
 
-    d->Grid_Printer->setCurrentCell(2, 3);
+    d->SetCurrentGridRow(2, 3);
     EXPECT_TRUE(d->RBtn_NET->isChecked());
     EXPECT_EQ(d->Ed_IP->text().toStdString(), "10.0.0.7");
     EXPECT_EQ(d->SpinEd_NetPort->value(), 6101);
     EXPECT_TRUE(d->Ed_IP->isEnabled() && d->SpinEd_NetPort->isEnabled());
     EXPECT_FALSE(d->Cbo_USB->isEnabled());
 
-    d->Grid_Printer->setCurrentCell(1, 3);
+    d->SetCurrentGridRow(1, 3);
     EXPECT_TRUE(d->RBtn_COM->isChecked());
     EXPECT_EQ(Text(d->Cbo_COM), "COM2");
     EXPECT_EQ(Text(d->Cbo_BaudRate), "19200");
@@ -230,14 +230,14 @@ TEST_F(PortDialog, GridRowsApplyToTheInterfaceControls) {
     EXPECT_TRUE(d->Chk_AutoBaudRate->isEnabled());
 
     // The header row changes nothing.
-    d->Grid_Printer->setCurrentCell(0, 3);
+    d->SetCurrentGridRow(0, 3);
     EXPECT_TRUE(d->RBtn_COM->isChecked());
     EXPECT_EQ(Text(d->Cbo_COM), "COM2");
 
     // A port cell that is no number is the class library's conversion error.
     {
         QSignalBlocker quiet(d->Grid_Printer);
-        d->Grid_Printer->setCurrentCell(3, 3);
+        d->SetCurrentGridRow(3, 3);
     }
     EXPECT_THROW(d->ApplyGridSelection(), ConversionError);
     EXPECT_EQ(d->SpinEd_NetPort->value(), 6101);
@@ -286,7 +286,7 @@ TEST_F(PortDialog, ComSearchListsEveryPortAndTheNextUseKeepsThem) {
 
     d->Cbo_BaudRate->setCurrentIndex(1);   // "9600"
     d->Btn_Search->click();
-    EXPECT_EQ(d->Grid_Printer->rowCount(), 2);
+    EXPECT_EQ(d->GridRowCount(), 2);
     EXPECT_EQ(d->Cell(1, 1), "COM");
     EXPECT_EQ(d->Cell(6, 1), "COM2");
     EXPECT_EQ(Items(d->Cbo_COM), (std::vector<std::string>{"COM1", "COM2"}));
@@ -312,7 +312,7 @@ TEST_F(PortDialog, ClosingDuringASearchWaitsForItsEnd) {
     });
     d->Btn_Search->click();
     EXPECT_TRUE(shownWhileSearching);
-    EXPECT_EQ(d->Grid_Printer->rowCount(), 3);   // the search went on to its end
+    EXPECT_EQ(d->GridRowCount(), 3);   // the search went on to its end
     EXPECT_FALSE(d->isVisible());
     EXPECT_EQ(d->result(), QDialog::Rejected);
     EXPECT_TRUE(d->Btn_OK->isEnabled());

@@ -7,6 +7,7 @@
 #include "pages/loader/fonts/TSelectFontTypeForm.h"
 #include "pages/loader/fonts/TfrmDownloadTTFSelect.h"
 #include "platform/CodePage.h"
+#include "platform/EventPump.h"
 #include "platform/ProgramFile.h"
 #include "shell/FileDialogs.h"
 #include "shell/GuiText.h"
@@ -16,7 +17,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <cctype>
 #include <memory>
+#include <stdexcept>
 
 namespace fonts {
 
@@ -44,13 +47,48 @@ void WriteTrueTypeDownload(TFontHost& host, const std::string& id, const std::st
     EnsureTempFolder();
     const std::string path = DownloadFilePath(table ? "Table" + id : id);
     const size_t size = SaveFileOrThrow(path, file);
-    host.AddDownloadEntry(table ? "TTF_TABLE" : "TTF", id, path, "", static_cast<int32_t>(size));
+    host.AddDownloadEntry(table ? "TTF_TABLE" : "TTF", id, path, "", static_cast<int64_t>(size));
     host.FillDownloadGrid();
+}
+
+// True while a builder runs: the window stays live while fonts are rendered, and a second
+// "Font" click then must not start another builder.
+bool g_building = false;
+
+class BuildingScope {
+public:
+    BuildingScope() : acquired_(!g_building) { g_building = true; }
+    ~BuildingScope() {
+        if (acquired_) g_building = false;
+    }
+    BuildingScope(const BuildingScope&) = delete;
+    BuildingScope& operator=(const BuildingScope&) = delete;
+    bool Acquired() const { return acquired_; }
+
+private:
+    bool acquired_;
+};
+
+// A soft font is built from the characters of the code page; a face without the letters and
+// digits would give a file of blank or missing-glyph marks.
+void CheckSoftFontCharacters(const platform::GlyphRenderer& font, const std::string& faceName,
+                             const std::string& codePage) {
+    std::string missing;
+    for (int c = '0'; c <= 'z'; ++c) {
+        if (!std::isalnum(c)) continue;
+        const char32_t cp = platform::FirstCodePoint(platform::ToUtf8(std::string(1, char(c)), codePage));
+        if (!font.HasChar(cp)) missing += char(c);
+    }
+    if (missing.empty()) return;
+    throw std::runtime_error("The font \"" + faceName + "\" has no characters for " + missing +
+                             " of the code page " + codePage + "; it cannot be used as a soft font");
 }
 
 }  // namespace
 
 void BitBtn_FontClick(TFontHost& host) {
+    BuildingScope building;
+    if (!building.Acquired()) return;
     TSelectFontTypeForm form(host.Owner());
     CentreOn(form, host.Owner());
     if (!host.LoaderText("RBtn_TTF").empty()) {
@@ -83,22 +121,26 @@ void AddSoftFont(TFontHost& host) {
     QFontDialog* dialog = host.FontDialog();
     if (!dialog) {
         own = std::make_unique<QFontDialog>(host.Owner());
-        QFont arial("Arial");
-        arial.setPixelSize(11);
-        own->setCurrentFont(arial);
         dialog = own.get();
+    }
+    // The dialog starts at Arial 11 pixels, then keeps the user's last choice.
+    if (!dialog->property("morvinStarted").toBool()) {
+        SetDialogStartFont(*dialog, "Arial", 11);
+        dialog->setProperty("morvinStarted", true);
     }
     TFontChoice choice;
     if (!RunFontDialog(*dialog, choice)) return;
     const platform::FontFace face = FaceOfChoice(choice);
+    const std::string faceName = platform::FromUtf8(face.family, platform::GuiCodePage());
     EnsureTempFolder();
-    const std::string path = DownloadFilePath(id);
     platform::GlyphRenderer font(face);
     font.SetEmPixels(choice.pixelHeight);
-    const std::string file =
-        BuildSoftFontFile(id[1], font, platform::FromUtf8(face.family, platform::GuiCodePage()), platform::GuiCodePage());
+    CheckSoftFontCharacters(font, faceName, platform::GuiCodePage());
+    const std::string path = DownloadFilePath(id);
+    const std::string file = BuildSoftFontFile(id[1], font, faceName, platform::GuiCodePage(),
+                                               [] { platform::ProcessEvents(); });
     const size_t size = SaveFileOrThrow(path, file);
-    host.AddDownloadEntry("FNT", id, path, "", static_cast<int32_t>(size));
+    host.AddDownloadEntry("FNT", id, path, "", static_cast<int64_t>(size));
     host.FillDownloadGrid();
 }
 

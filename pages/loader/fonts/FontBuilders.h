@@ -33,7 +33,7 @@ public:
     virtual const std::vector<std::string>& EntryTypes() = 0;
     virtual const std::vector<std::string>& EntryNames() = 0;
     virtual void AddDownloadEntry(const std::string& type, const std::string& name, const std::string& path,
-                                  const std::string& extra, int32_t size) = 0;
+                                  const std::string& extra, int64_t size) = 0;
     virtual void RemoveDownloadEntry(int index) = 0;
     virtual void FillDownloadGrid() = 0;
 };

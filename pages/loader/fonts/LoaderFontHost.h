@@ -36,7 +36,7 @@ public:
     const std::vector<std::string>& EntryTypes() override { return TXeLoaderFrame::DownloadTypes; }
     const std::vector<std::string>& EntryNames() override { return TXeLoaderFrame::DownloadNames; }
     void AddDownloadEntry(const std::string& type, const std::string& name, const std::string& path,
-                          const std::string& extra, int32_t size) override {
+                          const std::string& extra, int64_t size) override {
         page_.AddDownloadEntry(type, name, path, extra, size);
     }
     void RemoveDownloadEntry(int index) override { page_.RemoveDownloadEntry(index); }

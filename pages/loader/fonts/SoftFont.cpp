@@ -2,6 +2,8 @@
 
 #include "platform/CodePage.h"
 
+#include <stdexcept>
+
 namespace fonts {
 
 namespace {
@@ -132,10 +134,16 @@ void WriteSoftFontGlyph(int code, std::string& out, platform::GlyphRenderer& fon
 }
 
 std::string BuildSoftFontFile(char letter, platform::GlyphRenderer& font, const std::string& faceName,
-                              const std::string& codePage) {
+                              const std::string& codePage, const std::function<void()>& each) {
     std::string out = SoftFontCommandHead(letter);
     WriteSoftFontHeader(out, font.Metrics(), faceName);
-    for (int c = 32; c <= 255; ++c) WriteSoftFontGlyph(c, out, font, codePage);
+    for (int c = 32; c <= 255; ++c) {
+        WriteSoftFontGlyph(c, out, font, codePage);
+        if (out.size() > kMaxSoftFontBytes)
+            throw std::runtime_error("The soft font \"" + faceName + "\" at this size would be larger than " +
+                                     std::to_string(kMaxSoftFontBytes) + " bytes; choose a smaller size");
+        if (each) each();
+    }
     out += "AA\nBB\n";
     return out;
 }

@@ -5,6 +5,7 @@
 #include "platform/Fonts.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace fonts {
@@ -25,8 +26,14 @@ void WriteSoftFontHeader(std::string& out, const platform::FontMetrics& tm, cons
 // One character record (ESC "*c" code "E", ESC "(s" n "W", descriptor, rows) for an 8-bit code
 // of the code page; nothing for codes below 32 or a character that measures 0.
 void WriteSoftFontGlyph(int code, std::string& out, platform::GlyphRenderer& font, const std::string& codePage);
-// The whole file: head, font header, the characters 32-255, "AA\nBB\n".
+// The largest soft font file: the USB-disk form of a soft font reaches its glyphs through 16-bit
+// numbers of 512-byte blocks, and its glyph data is never larger than this file.
+inline constexpr size_t kMaxSoftFontBytes = size_t(65535) * 512;
+
+// The whole file: head, font header, the characters 32-255, "AA\nBB\n". `each` runs after every
+// character (the GUI lets its window process events there). Throws std::runtime_error as soon as
+// the file would pass kMaxSoftFontBytes.
 std::string BuildSoftFontFile(char letter, platform::GlyphRenderer& font, const std::string& faceName,
-                              const std::string& codePage);
+                              const std::string& codePage, const std::function<void()>& each = {});
 
 }  // namespace fonts

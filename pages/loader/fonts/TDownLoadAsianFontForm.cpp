@@ -4,6 +4,7 @@
 #include "pages/loader/fonts/FontFiles.h"
 #include "pages/loader/fonts/FontUi.h"
 #include "platform/CodePage.h"
+#include "platform/EventPump.h"
 #include "shell/GuiText.h"
 #include "shell/MessageBox.h"
 
@@ -85,7 +86,8 @@ TDownLoadAsianFontForm::TDownLoadAsianFontForm(QWidget* owner) : QDialog(owner) 
     Gauge->setStyleSheet("QProgressBar::chunk { background: blue; }");
     dlFont = new QFontDialog(this);
     dlFont->setObjectName("dlFont");
-    dlFont->setOption(QFontDialog::MonospacedFonts, true);
+    // Fixed pitch only is FixedPitchOnly: the toolkit's own option counts dual-pitch CJK faces
+    // as proportional and would list none of them.
 
     connect(rbBig5, &QRadioButton::clicked, this, &TDownLoadAsianFontForm::rbBig5Click);
     connect(rbGB, &QRadioButton::clicked, this, &TDownLoadAsianFontForm::rbGBClick);
@@ -129,6 +131,7 @@ void TDownLoadAsianFontForm::RepaintNow() {
 }
 
 void TDownLoadAsianFontForm::btDownloadClick() {
+    if (busy_) return;
     TfrmSelectID idForm(this);
     idForm.setWindowTitle(ToQ(IdCaptionText));
     idForm.Label1->setText(ToQ(IdLabelText));
@@ -159,11 +162,11 @@ void TDownLoadAsianFontForm::btDownloadClick() {
     const int country = cbCountry->currentIndex();
     const fonts::AsianCodeSet& set = fonts::AsianCodeSetAt(country);
     const int d = SizeList(country)->currentText().startsWith("16") ? 16 : 24;
-    QFont proposed(QString::fromStdString(platform::ToUtf8(set.defaultFace, set.codePage)));
+    QFont proposed(ProposedFamily(country));
     proposed.setPointSize(d);
     dlFont->setCurrentFont(proposed);
-    fonts::TFontChoice choice;
-    choice.family = proposed.family().toStdString();
+    fonts::RestrictFontDialog(*dlFont, set.language, FixedPitchOnly);
+    fonts::TFontChoice choice = fonts::ChoiceOfFont(dlFont->currentFont());
     choice.pixelHeight = d;
     if (!fonts::RunFontDialog(*dlFont, choice)) return;
     const platform::FontFace face = fonts::FaceOfChoice(choice);
@@ -174,6 +177,17 @@ void TDownLoadAsianFontForm::btDownloadClick() {
         return;
     }
 
+    // The window keeps processing events while the set is rendered; the dialog's controls are
+    // off and closing it waits until the file is written.
+    busy_ = true;
+    SetControlsEnabled(false);
+    struct Done {
+        TDownLoadAsianFontForm* form;
+        ~Done() {
+            form->busy_ = false;
+            form->SetControlsEnabled(true);
+        }
+    } done{this};
     Label1->setText("Initial system Please wait......");
     RepaintNow();
     platform::GlyphRenderer font(face);
@@ -182,13 +196,34 @@ void TDownLoadAsianFontForm::btDownloadClick() {
         Gauge->setRange(0, steps);
         Gauge->setValue(step);
         Gauge->repaint();
+        platform::ProcessEvents();
     };
     const std::string glyphs = fonts::RenderAsianGlyphs(set, font, d, halfWidthOffset, progress);
     Label1->setText("Font Downloading......");
     RepaintNow();
     WriteFontFile(glyphs, set.letter, id, d, halfWidthOffset);
     Label1->setText("   ");
+    busy_ = false;
     accept();
+}
+
+QString TDownLoadAsianFontForm::ProposedFamily(int country) const {
+    const fonts::AsianCodeSet& set = fonts::AsianCodeSetAt(country);
+    const std::string preferred = platform::ToUtf8(set.defaultFace, set.codePage);
+    if (auto face = platform::FontForLanguage(preferred, set.language, FixedPitchOnly))
+        return fonts::DialogFamilyOf(*face);
+    return QString::fromStdString(preferred);
+}
+
+void TDownLoadAsianFontForm::reject() {
+    if (busy_) return;
+    QDialog::reject();
+}
+
+void TDownLoadAsianFontForm::SetControlsEnabled(bool enabled) {
+    for (QWidget* w : std::initializer_list<QWidget*>{rbBig5, rbGB, rbJapan, rbKorean, cbBig5FontSize, cbGBFontSize,
+                                                      cbJapanFontSize, cbKoreanFontSize, btDownload})
+        w->setEnabled(enabled);
 }
 
 void TDownLoadAsianFontForm::WriteFontFile(const std::string& glyphs, const std::string& letter, int id, int d,
@@ -197,6 +232,7 @@ void TDownLoadAsianFontForm::WriteFontFile(const std::string& glyphs, const std:
     const std::string file = fonts::CodeAsianFontFile(glyphs, letter, id, d, halfWidthOffset, [this](int step, int) {
         Gauge->setValue(step);
         Gauge->repaint();
+        platform::ProcessEvents();
     });
     FontKey = "AZ" + std::to_string(id);
     fonts::EnsureTempFolder();
@@ -205,8 +241,8 @@ void TDownLoadAsianFontForm::WriteFontFile(const std::string& glyphs, const std:
     FileSize = GetFileSizeBytes(path);
 }
 
-int TDownLoadAsianFontForm::GetFileSizeBytes(const std::string& path) {
+int64_t TDownLoadAsianFontForm::GetFileSizeBytes(const std::string& path) {
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
-    return ec ? 0 : static_cast<int>(size);
+    return ec ? 0 : static_cast<int64_t>(size);
 }

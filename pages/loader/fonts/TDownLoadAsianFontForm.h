@@ -2,6 +2,7 @@
 // The Asian font dialog: code set, size, font ID and font, then the download file in "Temp".
 #include <QDialog>
 
+#include <cstdint>
 #include <set>
 #include <string>
 
@@ -46,7 +47,9 @@ public:
     QFontDialog* dlFont = nullptr;
 
     std::string FontKey;
-    int FileSize = 0;
+    int64_t FileSize = 0;
+    // The font dialog offers fixed-pitch faces only (dual-pitch CJK faces count as fixed).
+    bool FixedPitchOnly = true;
     std::string IdCaptionText = "Select Font Name";
     std::string IdLabelText = "Font Name";
     std::string OkText = "OK";
@@ -64,9 +67,17 @@ public:
     void btDownloadClick();
     // Codes the glyphs into the download file and saves it in "Temp"; sets FontKey and FileSize.
     void WriteFontFile(const std::string& glyphs, const std::string& letter, int id, int d, size_t halfWidthOffset);
-    static int GetFileSizeBytes(const std::string& path);
+    static int64_t GetFileSizeBytes(const std::string& path);
+    // The family the font dialog proposes for the set: an installed face that covers it, the
+    // one fontconfig ranks first for the set's default face; the default face when none does.
+    QString ProposedFamily(int country) const;
+
+public slots:
+    void reject() override;
 
 private:
+    bool busy_ = false;
+    void SetControlsEnabled(bool enabled);
     QComboBox* SizeList(int country) const;
     void RepaintNow();
 };

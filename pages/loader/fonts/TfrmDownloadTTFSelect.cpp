@@ -46,7 +46,9 @@ std::vector<TTrueTypeRow> TrueTypeFontRows(const std::vector<platform::FontFace>
         name += " (TrueType)";
         std::error_code ec;
         const uintmax_t size = std::filesystem::file_size(f.file, ec);
-        const uint32_t shown = ec ? UINT32_MAX : static_cast<uint32_t>(size);
+        // An unreadable size shows as the platform's invalid size printed unsigned; a real one in
+        // full, also past 4 GiB.
+        const uint64_t shown = ec ? uint64_t(UINT32_MAX) : uint64_t(size);
         rows.push_back({platform::FromUtf8(name, platform::GuiCodePage()), f.file, std::to_string(shown) + " Bytes"});
     }
     std::stable_sort(rows.begin(), rows.end(), [](const TTrueTypeRow& a, const TTrueTypeRow& b) {
@@ -71,7 +73,8 @@ TfrmDownloadTTFSelect::TfrmDownloadTTFSelect(QWidget* owner) : QDialog(owner) {
     StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StringGrid1->setWordWrap(false);
-    StringGrid1->setTextElideMode(Qt::ElideLeft);
+    // A name or path wider than its column keeps its beginning; the cell's tip shows it whole.
+    StringGrid1->setTextElideMode(Qt::ElideRight);
     StringGrid1->verticalHeader()->setDefaultSectionSize(22);
     StringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     StringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -114,6 +117,7 @@ void TfrmDownloadTTFSelect::FormCreate() {
             auto* item = new QTableWidgetItem(ToQ(rows[r][c]));
             // The path keeps the file system's own bytes.
             item->setData(Qt::UserRole, QByteArray::fromStdString(rows[r][c]));
+            item->setToolTip(item->text());
             StringGrid1->setItem(r, c, item);
         }
     StringGrid1->setColumnWidth(0, 280);

@@ -2,7 +2,6 @@
 
 #include "pages/loader/udisk/UDiskFonts.h"
 #include "pages/loader/udisk/UDiskObjects.h"
-#include "platform/DirNames.h"
 #include "platform/FileSave.h"
 
 #include <filesystem>
@@ -42,6 +41,45 @@ const UsbFolder& FolderNamed(const char* folder) {
     return kListedFolders[0];
 }
 
+std::string ParentOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string LastNameOf(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
+// The drive's own folder (its mount point) is taken as the user chose it; from there down every
+// folder of the layout is opened without following a link, so nothing on the stick can lead the
+// page's deletes and writes into folders elsewhere.
+platform::Folder OpenBase(const std::string& base, bool create) {
+    return platform::Folder::Open(ParentOf(base)).Sub(LastNameOf(base), create);
+}
+
+platform::Folder OpenLayoutFolder(const std::string& base, const char* folder, bool create) {
+    return OpenBase(base, create).Sub(folder, create);
+}
+
+std::string LinkMessage(const std::string& path) {
+    return "\"" + path + "\" on the USB flash drive is a symbolic link, not a folder; links are not followed.";
+}
+
+// The layout folder for a write; a link or anything else that is not a folder there is an error.
+platform::Folder WritableLayoutFolder(const std::string& base, const char* folder) {
+    platform::Folder target = OpenLayoutFolder(base, folder, true);
+    if (target.IsOpen()) return target;
+    for (const std::string& link : LinkedLayoutEntries(base))
+        if (link == base || link == base + "/" + folder) throw UDiskError(LinkMessage(link));
+    throw UDiskError("Cannot open folder \"" + base + "/" + folder + "\".");
+}
+
+void SaveInFolder(const platform::Folder& folder, const std::string& name, const std::string& shownPath,
+                  const std::string& bytes) {
+    std::string error;
+    if (!folder.Save(name, bytes, platform::FileAccess::KeepOrDefault, &error))
+        throw UDiskError("Cannot create file \"" + shownPath + "\". " + error);
+}
+
 template <class T>
 std::unique_ptr<clsUDisk> Make(const std::string& source, const std::string& name) {
     return std::make_unique<T>(source, name);
@@ -54,6 +92,8 @@ public:
         FillHeader("AutoFileCopy", UDiskText, 0, 0, 1);
     }
 };
+
+constexpr const char* kMarkerName = "AutoFileCopy.TXT";
 
 struct DriveSource {
     std::mutex lock;
@@ -98,28 +138,45 @@ bool EnsureFolder(const std::string& folder) {
 }
 
 void CreateUsbFolderLayout(const std::string& base) {
-    for (const char* folder : kLayoutFolders) EnsureFolder(base + "/" + folder);
+    const platform::Folder labelDir = OpenBase(base, true);
+    for (const char* folder : kLayoutFolders) labelDir.Sub(folder, true);
 }
 
 void DeleteFilesInFolder(const std::string& folder) {
-    for (const std::string& name : platform::ListDirNames(folder)) {
-        const std::string path = folder + "/" + name;
-        if (IsFolder(path)) continue;
-        std::error_code ec;
-        fs::remove(path, ec);
-    }
+    const platform::Folder open = platform::Folder::Open(ParentOf(folder)).Sub(LastNameOf(folder));
+    for (const std::string& name : open.RegularFiles()) open.RemoveFile(name);
 }
 
 void DeleteAllUsbFiles(const std::string& base) {
-    for (const char* folder : {"LBL", "IMG", "FNT", "ASIAFONT", "TTF", "TTABLE", "DBF", "TEXT", "FW", "SER"})
-        DeleteFilesInFolder(base + "/" + folder);
+    const platform::Folder labelDir = OpenBase(base, false);
+    for (const char* folder : {"LBL", "IMG", "FNT", "ASIAFONT", "TTF", "TTABLE", "DBF", "TEXT", "FW", "SER"}) {
+        const platform::Folder open = labelDir.Sub(folder);
+        for (const std::string& name : open.RegularFiles()) open.RemoveFile(name);
+    }
 }
 
 std::vector<std::string> ListUsbFolder(const std::string& folder) {
-    std::vector<std::string> files;
-    for (const std::string& name : platform::ListDirNames(folder))
-        if (!IsFolder(folder + "/" + name)) files.push_back(name);
-    return files;
+    return platform::Folder::Open(ParentOf(folder)).Sub(LastNameOf(folder)).RegularFiles();
+}
+
+std::vector<std::string> ListUsbFolder(const std::string& base, const char* folder) {
+    return OpenLayoutFolder(base, folder, false).RegularFiles();
+}
+
+std::vector<std::string> LinkedLayoutEntries(const std::string& base) {
+    const platform::Folder drive = platform::Folder::Open(ParentOf(base));
+    if (drive.KindOf(LastNameOf(base)) == platform::EntryKind::Link) return {base};
+    std::vector<std::string> links;
+    const platform::Folder labelDir = drive.Sub(LastNameOf(base));
+    for (const char* folder : kLayoutFolders)
+        if (labelDir.KindOf(folder) == platform::EntryKind::Link) links.push_back(base + "/" + folder);
+    return links;
+}
+
+std::string LinkedLayoutMessage(const std::vector<std::string>& links) {
+    std::string text;
+    for (const std::string& link : links) text += (text.empty() ? "" : "\r\n") + LinkMessage(link);
+    return text.empty() ? text : text + "\r\nThe page neither lists, deletes nor writes anything there.";
 }
 
 bool IsSafeObjectName(const std::string& name) {
@@ -129,10 +186,7 @@ bool IsSafeObjectName(const std::string& name) {
 bool DeleteUsbObjectFile(const std::string& base, const std::string& rootText, const std::string& name) {
     const UsbFolder* folder = FolderByRootText(rootText);
     if (!folder || !IsSafeObjectName(name)) return false;
-    const std::string path = base + "/" + folder->folder + "/" + name + folder->extension;
-    if (IsFolder(path)) return false;
-    std::error_code ec;
-    return fs::remove(path, ec);
+    return OpenLayoutFolder(base, folder->folder, false).RemoveFile(name + folder->extension);
 }
 
 bool WriteUsbDownloadEntry(const std::string& base, const std::string& type, const std::string& name,
@@ -153,37 +207,33 @@ bool WriteUsbDownloadEntry(const std::string& base, const std::string& type, con
         if (type != w.type) continue;
         // The name becomes a file name: it must not lead out of its folder.
         if (!IsSafeObjectName(name)) throw UDiskError("Invalid object name \"" + name + "\".");
-        const std::string target = base + "/" + w.folder + "/" + name + FolderNamed(w.folder).extension;
+        const std::string file = name + FolderNamed(w.folder).extension;
         std::unique_ptr<clsUDisk> writer = w.make(source, name);
-        if (type == "CSV")
-            writer->SaveCsvToFile(target, delimiter);
-        else
-            writer->SaveToFile(target);
+        const platform::Folder target = WritableLayoutFolder(base, w.folder);
+        SaveInFolder(target, file, base + "/" + w.folder + "/" + file,
+                     type == "CSV" ? writer->CsvFileImage(delimiter) : writer->FileImage());
         return true;
     }
     return false;
 }
 
-std::string AutoFileCopyPath(const std::string& base) { return base + "/TEXT/AutoFileCopy.TXT"; }
+std::string AutoFileCopyPath(const std::string& base) { return base + "/TEXT/" + kMarkerName; }
 
 std::string AutoFileCopyBytes() { return AutoFileCopyFile().FileImage(); }
 
 bool AutoFileCopyExists(const std::string& base) {
-    std::error_code ec;
-    return fs::exists(AutoFileCopyPath(base), ec) && !IsFolder(AutoFileCopyPath(base));
+    return OpenLayoutFolder(base, "TEXT", false).KindOf(kMarkerName) == platform::EntryKind::File;
 }
 
 void EnableAutoFileCopy(const std::string& base) {
     CreateUsbFolderLayout(base);
     // Written beside and renamed over an old marker, so no delete is needed first.
-    AutoFileCopyFile().SaveToFile(AutoFileCopyPath(base));
+    SaveInFolder(WritableLayoutFolder(base, "TEXT"), kMarkerName, AutoFileCopyPath(base), AutoFileCopyBytes());
 }
 
 bool DisableAutoFileCopy(const std::string& base) {
     CreateUsbFolderLayout(base);
-    if (!AutoFileCopyExists(base)) return false;
-    std::error_code ec;
-    return fs::remove(AutoFileCopyPath(base), ec);
+    return WritableLayoutFolder(base, "TEXT").RemoveFile(kMarkerName);
 }
 
 std::vector<UsbDrive> ParseUsbDrives(const std::string& mountTable, const std::vector<std::string>& under) {

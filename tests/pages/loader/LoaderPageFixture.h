@@ -91,9 +91,17 @@ protected:
         return path;
     }
 
+    // Rows as the list counts them: row 0 is the grid's header, data row r is table row r - 1.
     std::string Cell(int row, int column) const {
-        QTableWidgetItem* item = frame->Grid_Download->item(row, column);
+        QTableWidgetItem* item = row == 0 ? frame->Grid_Download->horizontalHeaderItem(column)
+                                          : frame->Grid_Download->item(row - 1, column);
         return item ? item->text().toStdString() : std::string();
+    }
+    int GridRows() const { return frame->Grid_Download->rowCount() + 1; }
+    // Selecting row 0 selects nothing: the header cannot be selected.
+    void SelectGridRow(int row) const {
+        frame->Grid_Download->clearSelection();
+        if (row > 0) frame->Grid_Download->selectRow(row - 1);
     }
 
     // Texts of the children of one tree root.

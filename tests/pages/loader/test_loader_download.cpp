@@ -90,7 +90,7 @@ TEST_F(LoaderDownload, EachTypeSendsItsCommandsThenItsFile) {
     EXPECT_EQ(port.OpenCount(), 0);
     EXPECT_EQ(BoxTexts(), Texts{"Download Complete!!"});
     EXPECT_TRUE(TXeLoaderFrame::DownloadTypes.empty());
-    EXPECT_EQ(frame->Grid_Download->rowCount(), 2);
+    EXPECT_EQ(GridRows(), 2);
     EXPECT_EQ(Cell(1, 1), "");
 }
 
@@ -333,7 +333,7 @@ TEST_F(LoaderCommandFile, HoldsEachEntrysHeaderAndFileWithoutTheExtraBlankLines)
     EXPECT_EQ(Saved(), expected);
     EXPECT_EQ(picture.size(), 66u);
     EXPECT_TRUE(TXeLoaderFrame::DownloadTypes.empty());
-    EXPECT_EQ(frame->Grid_Download->rowCount(), 2);
+    EXPECT_EQ(GridRows(), 2);
     EXPECT_TRUE(port.Writes().empty());
 }
 

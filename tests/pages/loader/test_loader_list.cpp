@@ -20,7 +20,7 @@ using Texts = std::vector<std::string>;
 
 struct Entry {
     std::string type, name, file, extra;
-    int32_t size;
+    int64_t size;
     bool operator==(const Entry&) const = default;
 };
 
@@ -40,7 +40,7 @@ std::ostream& operator<<(std::ostream& out, const Entry& e) {
 class LoaderList : public LoaderPage {
 protected:
     void ExpectEmptyGrid() {
-        EXPECT_EQ(frame->Grid_Download->rowCount(), 2);
+        EXPECT_EQ(GridRows(), 2);
         EXPECT_EQ(frame->Grid_Download->columnCount(), 5);
         EXPECT_EQ((Texts{Cell(0, 1), Cell(0, 2), Cell(0, 3), Cell(0, 4)}),
                   (Texts{"Type", "Object Name", "Original File", "Size"}));
@@ -69,7 +69,7 @@ TEST_F(LoaderList, EachChooserAddsItsTypeNameFileAndSize) {
         expected.push_back({c.type, c.name, path, "", 5});
     }
     EXPECT_EQ(List(), expected);
-    EXPECT_EQ(frame->Grid_Download->rowCount(), 5);
+    EXPECT_EQ(GridRows(), 5);
     EXPECT_EQ((Texts{Cell(1, 0), Cell(1, 1), Cell(1, 2), Cell(1, 3), Cell(1, 4)}),
               (Texts{"1", "IMG", "Logo", expected[0].file, "5"}));
     EXPECT_EQ(Cell(4, 0), "4");
@@ -169,24 +169,24 @@ TEST_F(LoaderList, DeleteRemovesTheSelectedRowOnly) {
     // Nothing selected, or the header row: nothing changes.
     frame->Grid_Download->clearSelection();
     frame->Btn_DelObject->click();
-    frame->Grid_Download->selectRow(0);
+    SelectGridRow(0);
     frame->Btn_DelObject->click();
     EXPECT_EQ(List().size(), 2u);
 
-    frame->Grid_Download->selectRow(1);
+    SelectGridRow(1);
     frame->Btn_DelObject->click();
     ASSERT_EQ(List().size(), 1u);
     EXPECT_EQ(List()[0].name, "b");
     EXPECT_EQ(Cell(1, 2), "b");
-    EXPECT_EQ(frame->Grid_Download->rowCount(), 2);
+    EXPECT_EQ(GridRows(), 2);
 
-    frame->Grid_Download->selectRow(1);
+    SelectGridRow(1);
     frame->Btn_DelObject->click();
     EXPECT_TRUE(List().empty());
     ExpectEmptyGrid();
 
     // With an empty list the button does nothing.
-    frame->Grid_Download->selectRow(1);
+    SelectGridRow(1);
     frame->Btn_DelObject->click();
     ExpectEmptyGrid();
 }

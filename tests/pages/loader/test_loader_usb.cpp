@@ -220,3 +220,28 @@ TEST_F(UsbLoaderPage, WithoutADriveTheTreeIsEmptyAndWritesAreRefused) {
     EXPECT_THROW(frame->Btn_EnableAutoFileCopyClick(), UDiskError);
     EXPECT_FALSE(fs::exists("/LABELDIR"));
 }
+
+// A stick whose "FW" is a link to a folder of the user's files: the page reports the link on
+// every refresh, and Delete All empties the real folders and leaves the user's files alone.
+TEST_F(UsbLoaderPage, ALinkedLayoutFolderIsReportedAndNeverEmptied) {
+    testsupport::TempDir user;
+    user.Write("notes.txt", "the user's notes");
+    udisk::CreateUsbFolderLayout(Base());
+    fs::remove(Base() + "/FW");
+    fs::create_directory_symlink(user.Path(), Base() + "/FW");
+    drives.Write("media/STICK/LABELDIR/LBL/L1.LBL", "label");
+
+    ToUsb();
+    EXPECT_EQ(frame->TreeRoot(0)->childCount(), 1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].kind, TBoxKind::Error);
+    EXPECT_NE(boxes[0].text.find("\"" + Base() + "/FW\" on the USB flash drive is a symbolic link"), std::string::npos)
+        << boxes[0].text;
+
+    frame->Btn_DelAll->click();
+    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(frame->TreeRoot(0)->childCount(), 0);
+    EXPECT_FALSE(fs::exists(Base() + "/LBL/L1.LBL"));
+    EXPECT_EQ(testsupport::TempDir::Names(user.Path()), Texts{"notes.txt"});
+    EXPECT_EQ(testsupport::TempDir::Read(user.File("notes.txt")), "the user's notes");
+}

@@ -1,5 +1,6 @@
 // The font builders with their dialogs, driven through a recorded host in place of the loader
 // page: the files they leave in Temp, the list entries they add, and their refusals.
+#include "pages/loader/fonts/AsianFont.h"
 #include "pages/loader/fonts/FontBuilders.h"
 #include "pages/loader/fonts/FontFiles.h"
 #include "pages/loader/fonts/FontUi.h"
@@ -11,12 +12,18 @@
 #include "shell/FileDialogs.h"
 #include "shell/GuiText.h"
 #include "shell/MessageBox.h"
+#include "platform/EventPump.h"
+#include "tests/pages/loader/fonts/FontFixture.h"
+#include "tests/pages/loader/fonts/FontTestApp.h"
 #include "tests/support/TempDir.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QLabel>
+#include <QListView>
+#include <QStringListModel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -31,25 +38,9 @@ using testsupport::TempDir;
 
 namespace {
 
-// The one application object of this test program.
-class AppEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "font_builders_test";
-        static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<QApplication> app_;
-};
-[[maybe_unused]] auto* const kApp = ::testing::AddGlobalTestEnvironment(new AppEnvironment);
-
 struct Entry {
     std::string type, name, file, extra;
-    int32_t size;
+    int64_t size;
     bool operator==(const Entry&) const = default;
 };
 
@@ -82,7 +73,7 @@ public:
     const std::vector<std::string>& EntryTypes() override { return types; }
     const std::vector<std::string>& EntryNames() override { return names; }
     void AddDownloadEntry(const std::string& type, const std::string& name, const std::string& path,
-                          const std::string& extra, int32_t size) override {
+                          const std::string& extra, int64_t size) override {
         entries.push_back({type, name, path, extra, size});
         types.push_back(type);
         names.push_back(name);
@@ -165,7 +156,7 @@ TEST_F(FontBuilders, TrueTypeFontFileAndTableFiles) {
         EXPECT_EQ(written.substr(0, c.header.size()), c.header);
         EXPECT_EQ(written.substr(c.header.size()), TempDir::Read(c.chosen));
         ASSERT_FALSE(host.entries.empty());
-        EXPECT_EQ(host.entries.back(), (Entry{c.type, c.id, path, "", int32_t(written.size())}));
+        EXPECT_EQ(host.entries.back(), (Entry{c.type, c.id, path, "", int64_t(written.size())}));
         EXPECT_EQ(host.picks.back(), std::make_pair(std::string("T"), c.root));
     }
     EXPECT_EQ(host.gridFills, 2);
@@ -239,7 +230,7 @@ TEST_F(FontBuilders, SoftFontFileFromTheChosenFont) {
     EXPECT_EQ(written, BuildSoftFontFile('B', font, "DejaVu Sans", "CP1252"));
     EXPECT_EQ(written.substr(0, 16), "\r\n~MDELE,B\r\n~JB\n");
     ASSERT_EQ(host.entries.size(), 1u);
-    EXPECT_EQ(host.entries[0], (Entry{"FNT", "VB", path, "", int32_t(written.size())}));
+    EXPECT_EQ(host.entries[0], (Entry{"FNT", "VB", path, "", int64_t(written.size())}));
     EXPECT_EQ(host.picks[0], std::make_pair(std::string("V"), 2));
 }
 
@@ -276,18 +267,22 @@ TEST(TrueTypeFontRows, FilterNamesSizesAndOrder) {
     const std::string ttf = dir.Write("a.ttf", "1234");
     const std::string ttc = dir.Write("c.TTC", "12");
     const std::string otf = dir.Write("b.otf", "123");
+    const std::string big = dir.Write("huge.ttf", "");
+    std::filesystem::resize_file(big, 5ull << 30);  // sparse: sizes past 4 GiB are shown in full
     const std::vector<platform::FontFace> faces = {
-        {"zeta", "Regular", ttf, 0, "TrueType", false},
-        {"Alpha", "Bold", ttf, 0, "TrueType", false},
-        {"Coll", "Book", ttc, 1, "TrueType", false},
-        {"Cff", "Regular", otf, 0, "CFF", false},            // not TrueType outlines
-        {"OtfTT", "Regular", otf, 0, "TrueType", false},     // TrueType, but not a .ttf/.ttc file
-        {"Gone", "Italic", dir.File("gone.ttf"), 0, "TrueType", false},
+        {"zeta", "Regular", ttf, 0, "TrueType", false, "", {}},
+        {"Alpha", "Bold", ttf, 0, "TrueType", false, "", {}},
+        {"Coll", "Book", ttc, 1, "TrueType", false, "", {}},
+        {"Cff", "Regular", otf, 0, "CFF", false, "", {}},          // not TrueType outlines
+        {"OtfTT", "Regular", otf, 0, "TrueType", false, "", {}},   // TrueType, but not a .ttf/.ttc file
+        {"Gone", "Italic", dir.File("gone.ttf"), 0, "TrueType", false, "", {}},
+        {"Huge", "Regular", big, 0, "TrueType", false, "", {}},
     };
     const std::vector<TTrueTypeRow> expected = {
         {"Alpha Bold (TrueType)", ttf, "4 Bytes"},
         {"Coll (TrueType)", ttc, "2 Bytes"},
         {"Gone Italic (TrueType)", dir.File("gone.ttf"), "4294967295 Bytes"},
+        {"Huge (TrueType)", big, "5368709120 Bytes"},
         {"zeta (TrueType)", ttf, "4 Bytes"},
     };
     EXPECT_EQ(TrueTypeFontRows(faces), expected);
@@ -358,7 +353,7 @@ TEST_F(FontBuilders, AsianFontFileAndEntry) {
     EXPECT_EQ(written.substr(0, header.size()), header);
     EXPECT_EQ(written.size(), header.size() + 281792 + 281 + 1 + 3);
     ASSERT_EQ(host.entries.size(), 1u);
-    EXPECT_EQ(host.entries[0], (Entry{"ASIAN", "AZ2", path, "", int32_t(written.size())}));
+    EXPECT_EQ(host.entries[0], (Entry{"ASIAN", "AZ2", path, "", int64_t(written.size())}));
     EXPECT_TRUE(boxes.empty());
 }
 
@@ -447,4 +442,147 @@ TEST(AsianFontDialog, ScreenShot) {
         list.show();
         list.grab().save(QString::fromLocal8Bit(screens) + "/fonts-ttf.png");
     }
+}
+
+namespace {
+
+// A font dialog answer that takes what the real dialog holds, as a user who accepts it does;
+// records the families the dialog lists.
+TFontDialogHook AcceptTheDialog(QStringList* listed = nullptr) {
+    return [listed](QFontDialog& dialog, TFontChoice& choice) {
+        if (listed) {
+            const auto views = dialog.findChildren<QListView*>(Qt::FindDirectChildrenOnly);
+            *listed = qobject_cast<QStringListModel*>(views.front()->model())->stringList();
+        }
+        choice = ChoiceOfFont(dialog.currentFont());
+        return true;
+    };
+}
+
+class HostileFonts : public FontBuilders {
+protected:
+    void TearDown() override {
+        fontfixture::Uninstall();
+        FontBuilders::TearDown();
+    }
+    TempDir fontDir;
+};
+
+}  // namespace
+
+TEST_F(FontBuilders, AsianFontAcceptsTheProposalOfEverySet) {
+    const char* headers[] = {"~C,1,ChinaBig5,16,16,", "~c,2,ChinaGB,16,16,", "~f,3,Japan,16,16,", "~F,4,Korean,16,16,"};
+    for (int set = 0; set < 4; ++set) {
+        QStringList listed;
+        SetFontDialogHook(AcceptTheDialog(&listed));
+        SetModalHook(AsianAnswers(set, 0, set));
+        AddAsianFont(host);
+        EXPECT_TRUE(boxes.empty()) << set << ": " << (boxes.empty() ? "" : boxes[0].text);
+        boxes.clear();
+        const std::string written = TempDir::Read(dir.File("Temp/MorvinLoader_AZ" + std::to_string(set + 1) + ".Bin"));
+        EXPECT_NE(written.find(headers[set]), std::string::npos) << set;
+        // The dialog lists fixed-pitch faces that cover the set, the proposal among them.
+        EXPECT_TRUE(listed.contains("WenQuanYi Micro Hei Mono")) << set;
+        EXPECT_FALSE(listed.contains("WenQuanYi Micro Hei")) << set;
+        EXPECT_FALSE(listed.contains("DejaVu Sans Mono")) << set;
+        for (const QString& family : listed) {
+            const platform::FontFace face = FaceOfChoice({family.toStdString(), "", 16});
+            EXPECT_TRUE(platform::IsFixedPitch(face)) << family.toStdString();
+            EXPECT_TRUE(platform::FontSupportsLanguage(face, AsianCodeSetAt(set).language)) << family.toStdString();
+        }
+    }
+    EXPECT_EQ(host.entries.size(), 4u);
+}
+
+TEST_F(FontBuilders, AsianFontDialogWithoutFixedPitchOnlyListsProportionalFacesToo) {
+    QStringList listed;
+    SetFontDialogHook(AcceptTheDialog(&listed));
+    const TModalHook answers = AsianAnswers(0, 0, 0);
+    SetModalHook([&](QDialog& d) {
+        if (auto* form = dynamic_cast<TDownLoadAsianFontForm*>(&d)) form->FixedPitchOnly = false;
+        return answers(d);
+    });
+    AddAsianFont(host);
+    EXPECT_TRUE(listed.contains("WenQuanYi Micro Hei")) << listed.join(", ").toStdString();
+    EXPECT_TRUE(listed.contains("WenQuanYi Micro Hei Mono"));
+    EXPECT_FALSE(listed.contains("DejaVu Sans"));
+}
+
+TEST_F(FontBuilders, SoftFontBuildKeepsTheWindowLiveAndIgnoresASecondFontClick) {
+    chosenFont = {"DejaVu Sans", "Book", 11};
+    host.pickAnswers = {"VA", "VB"};
+    int kindDialogs = 0, pumps = 0;
+    SetModalHook([&](QDialog&) {
+        ++kindDialogs;  // "Soft Font" is the dialog's default choice
+        return int(QDialog::Accepted);
+    });
+    platform::SetEventPump([&] {
+        if (++pumps == 10) BitBtn_FontClick(host);  // the user clicks "Font" again meanwhile
+    });
+    BitBtn_FontClick(host);
+    platform::SetEventPump({});
+    EXPECT_GE(pumps, 224);
+    EXPECT_EQ(kindDialogs, 1);
+    ASSERT_EQ(host.entries.size(), 1u);
+    EXPECT_EQ(host.entries[0].name, "VA");
+}
+
+TEST_F(HostileFonts, SoftFontFromAFontWithAbsurdMetricsIsRefusedBeforeItIsBuilt) {
+    std::string bytes = fontfixture::DejaVuBytes();
+    fontfixture::Rename(bytes, "DejaVu Huge");
+    fontfixture::SetLineMetrics(bytes, 40781, 32889);
+    fontfixture::Install(fontDir, "DejaVu Huge", bytes);
+    chosenFont = {"DejaVu Huge", "", 25};
+    host.pickAnswers = {"VA"};
+    try {
+        AddSoftFont(host);
+        ADD_FAILURE() << "built: " << std::filesystem::file_size(dir.File("Temp/MorvinLoader_VA.Bin")) << " bytes";
+    } catch (const platform::FontError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("The font \"DejaVu Huge\" cannot be used: its line height (73670 units)", 0), 0u)
+            << e.what();
+    }
+    EXPECT_TRUE(host.entries.empty());
+    EXPECT_FALSE(std::filesystem::exists(dir.File("Temp/MorvinLoader_VA.Bin")));
+}
+
+TEST_F(HostileFonts, SoftFontFromAFaceWithoutTheCodePagesCharactersIsRefused) {
+    std::string bytes = fontfixture::DejaVuBytes();
+    fontfixture::Rename(bytes, "DejaVu Bare");
+    // No character map, and no glyph names to make one from: no character reaches a glyph.
+    fontfixture::RenameTable(bytes, "cmap", "xmap");
+    fontfixture::RenameTable(bytes, "post", "xost");
+    fontfixture::Install(fontDir, "DejaVu Bare", bytes);
+    chosenFont = {"DejaVu Bare", "", 11};
+    host.pickAnswers = {"VA"};
+    try {
+        AddSoftFont(host);
+        ADD_FAILURE() << "a file of blank glyphs was built";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(),
+                     "The font \"DejaVu Bare\" has no characters for "
+                     "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz of the code page CP1252; it "
+                     "cannot be used as a soft font");
+    }
+    EXPECT_TRUE(host.entries.empty());
+}
+
+TEST_F(HostileFonts, SoftFontLargerThanTheUsbDiskFormCanAddressIsRefused) {
+    // Within the proportions a face may have (a line under eight ems, characters under 16 ems),
+    // but at a large size every character is a big picture.
+    std::string bytes = fontfixture::DejaVuBytes();
+    fontfixture::Rename(bytes, "DejaVu Wide");
+    fontfixture::SetLineMetrics(bytes, 12000, 3000);
+    fontfixture::SetAdvances(bytes, 15 * 2048);
+    fontfixture::Install(fontDir, "DejaVu Wide", bytes);
+    chosenFont = {"DejaVu Wide", "", 400};
+    host.pickAnswers = {"VA"};
+    try {
+        AddSoftFont(host);
+        ADD_FAILURE() << "built: " << std::filesystem::file_size(dir.File("Temp/MorvinLoader_VA.Bin")) << " bytes";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(),
+                     "The soft font \"DejaVu Wide\" at this size would be larger than 33553920 bytes; choose a "
+                     "smaller size");
+    }
+    EXPECT_TRUE(host.entries.empty());
 }

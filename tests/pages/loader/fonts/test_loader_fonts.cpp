@@ -64,3 +64,11 @@ TEST_F(LoaderFonts, CancelledKindChangesNothing) {
     EXPECT_TRUE(TXeLoaderFrame::DownloadTypes.empty());
     EXPECT_TRUE(port.Writes().empty());  // not even the refresh
 }
+
+TEST_F(LoaderFonts, SizesPastTwoGibAreShownInFull) {
+    // A font file past 2 GiB (a large TrueType collection) once showed a negative size.
+    frame->AddDownloadEntry("TTF", "TA", "/fonts/big.ttc", "", 3'000'000'000LL);
+    frame->FillDownloadGrid();
+    EXPECT_EQ(TXeLoaderFrame::DownloadSizes[0], 3'000'000'000LL);
+    EXPECT_EQ(Cell(1, 4), "3000000000");
+}

@@ -12,17 +12,6 @@ using namespace udisktest;
 using testsupport::TempDir;
 namespace fs = std::filesystem;
 
-namespace {
-
-std::vector<std::string> NamesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-}  // namespace
-
 TEST(UsbDiskMarker, AutoFileCopyIs537FixedBytes) {
     std::string expected = std::string("AutoFileCopy\0", 13) + std::string(243, '\xFF');
     expected += std::string("LABEL\0", 6) + std::string(6, '\xFF');
@@ -36,11 +25,11 @@ TEST(UsbDiskMarker, EnableTwiceLeavesOneMarkerAndDisableRemovesIt) {
     TempDir drive;
     const std::string base = udisk::LabelDir(drive.Path().string());
     EXPECT_FALSE(udisk::DisableAutoFileCopy(base));   // nothing to delete, but the layout is made
-    EXPECT_EQ(NamesIn(base), (std::vector<std::string>{"ASIAFONT", "DBF", "FNT", "FW", "IMG", "LBL", "SER", "TEXT",
+    EXPECT_EQ(TempDir::Names(base), (std::vector<std::string>{"ASIAFONT", "DBF", "FNT", "FW", "IMG", "LBL", "SER", "TEXT",
                                                        "TTABLE", "TTF"}));
     udisk::EnableAutoFileCopy(base);
     udisk::EnableAutoFileCopy(base);
-    EXPECT_EQ(NamesIn(base + "/TEXT"), std::vector<std::string>{"AutoFileCopy.TXT"});
+    EXPECT_EQ(TempDir::Names(base + "/TEXT"), std::vector<std::string>{"AutoFileCopy.TXT"});
     EXPECT_EQ(TempDir::Read(base + "/TEXT/AutoFileCopy.TXT"), udisk::AutoFileCopyBytes());
     EXPECT_TRUE(udisk::AutoFileCopyExists(base));
     EXPECT_TRUE(udisk::DisableAutoFileCopy(base));
@@ -62,8 +51,8 @@ TEST(UsbDiskLayout, DeleteAllEmptiesTheTenFoldersOnly) {
 
     udisk::DeleteAllUsbFiles(base);
     for (const char* folder : {"LBL", "IMG", "FNT", "ASIAFONT", "TTF", "DBF", "TEXT", "SER"})
-        EXPECT_TRUE(NamesIn(base + "/" + folder).empty()) << folder;
-    EXPECT_EQ(NamesIn(base + "/FW"), std::vector<std::string>{"keep"});
+        EXPECT_TRUE(TempDir::Names(base + "/" + folder).empty()) << folder;
+    EXPECT_EQ(TempDir::Names(base + "/FW"), std::vector<std::string>{"keep"});
     EXPECT_TRUE(fs::exists(base + "/FW/keep/inner.bin"));
     EXPECT_TRUE(fs::exists(base + "/outside.txt"));
 }
@@ -140,7 +129,7 @@ TEST(UsbDiskDownload, EachTypeGoesToItsFolderAndExtension) {
     // Written again: replaced, no second file and no temporary file left.
     EXPECT_TRUE(udisk::WriteUsbDownloadEntry(base, "LBL", "L1", src.Write("n.lbl", "^L\r\nE\r\n"), ""));
     EXPECT_EQ(TempDir::Read(base + "/LBL/L1.LBL").substr(512), "^L\r\n");
-    EXPECT_EQ(NamesIn(base + "/LBL"), std::vector<std::string>{"L1.LBL"});
+    EXPECT_EQ(TempDir::Names(base + "/LBL"), std::vector<std::string>{"L1.LBL"});
 }
 
 TEST(UsbDiskDownload, AnyIsNotWrittenAndNamesStayInTheirFolder) {
@@ -154,7 +143,7 @@ TEST(UsbDiskDownload, AnyIsNotWrittenAndNamesStayInTheirFolder) {
     EXPECT_THROW(udisk::WriteUsbDownloadEntry(base, "TXT", "", text, ""), UDiskError);
     EXPECT_THROW(udisk::WriteUsbDownloadEntry(base, "TXT", "NOTE", src.File("missing.txt"), ""), UDiskError);
     EXPECT_FALSE(fs::exists(drive.File("escaped.TXT")));
-    EXPECT_TRUE(NamesIn(base + "/TEXT").empty());
+    EXPECT_TRUE(TempDir::Names(base + "/TEXT").empty());
 }
 
 TEST(UsbDrives, MountTableGivesTheRemovableDrives) {

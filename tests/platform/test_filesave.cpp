@@ -1,0 +1,150 @@
+// Saving files beside their old version: names up to the file system's limit, failed writes
+// that keep the old file, write-protected files, folders that take no temporary file, FIFOs
+// that must not block a read, and a folder walk that never passes a symbolic link.
+#include "platform/FileSave.h"
+
+#include "tests/support/AsOtherUser.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+using testsupport::TempDir;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Saves with the file size limited to 64 bytes, in a child so the limit stays there.
+bool SaveWithSmallFileLimit(const std::function<bool()>& save) {
+    return testsupport::RunAsOtherUser([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small{64, 64};
+        return setrlimit(RLIMIT_FSIZE, &small) == 0 && save();
+    });
+}
+
+}  // namespace
+
+// Names of 245 to 255 bytes are legal on the file system: saving under them works, over an
+// old file too, and leaves nothing else in the folder.
+TEST(FileSave, EveryLegalNameCanBeSaved) {
+    for (size_t length : {245u, 250u, 255u}) {
+        TempDir dir;
+        const std::string name(length, 'n');
+        ASSERT_TRUE(platform::SaveFileReplacing(dir.File(name), "first", platform::FileAccess::KeepOrDefault));
+        std::string error;
+        EXPECT_TRUE(platform::SaveFileReplacing(dir.File(name), "second", platform::FileAccess::KeepOrDefault, &error))
+            << error;
+        EXPECT_EQ(TempDir::Read(dir.File(name)), "second");
+        platform::Folder folder = platform::Folder::Open(dir.Path().string());
+        EXPECT_TRUE(folder.Save(name, "third", platform::FileAccess::KeepOrDefault, &error)) << error;
+        EXPECT_EQ(TempDir::Read(dir.File(name)), "third");
+        EXPECT_EQ(TempDir::Names(dir.Path()), std::vector<std::string>{name});
+    }
+}
+
+// A write that fails part-way leaves the old file whole and no temporary file, by path and
+// through an open folder alike.
+TEST(FileSave, FailedWriteKeepsTheOldFile) {
+    TempDir dir;
+    const std::string name(255, 'k');
+    const std::string path = dir.Write(name, "old contents");
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);   // the child may be another user
+    ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+    const std::string big(1000, 'x');
+    EXPECT_FALSE(SaveWithSmallFileLimit(
+        [&] { return platform::SaveFileReplacing(path, big, platform::FileAccess::KeepOrDefault); }));
+    EXPECT_FALSE(SaveWithSmallFileLimit([&] {
+        return platform::Folder::Open(dir.Path().string()).Save(name, big, platform::FileAccess::KeepOrDefault);
+    }));
+    EXPECT_EQ(TempDir::Read(path), "old contents");
+    EXPECT_EQ(TempDir::Names(dir.Path()), std::vector<std::string>{name});
+}
+
+// A file without write permission is not replaced, even by a user whom the bits do not bind.
+TEST(FileSave, WriteProtectedFileIsRefused) {
+    TempDir dir;
+    const std::string path = dir.Write("p.rcp", "protected");
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    std::string error;
+    EXPECT_FALSE(platform::SaveFileReplacing(path, "new", platform::FileAccess::KeepOrDefault, &error));
+    EXPECT_NE(error.find("write-protected"), std::string::npos) << error;
+    EXPECT_FALSE(platform::SaveFileReplacing(path, "new", platform::FileAccess::OwnerOnly));
+    EXPECT_EQ(TempDir::Read(path), "protected");
+    EXPECT_EQ(TempDir::Names(dir.Path()), std::vector<std::string>{"p.rcp"});
+}
+
+// A folder that an ordinary user cannot write, holding a file that user may write: the file is
+// written in place, keeping its inode. Without the file's permission the save fails.
+TEST(FileSave, WritableFileInAProtectedFolderIsWrittenInPlace) {
+    TempDir dir;
+    const std::string open = dir.Write("PortSetting.ini", "old and longer contents");
+    const std::string closed = dir.Write("Closed.ini", "closed");
+    ASSERT_EQ(chmod(open.c_str(), 0666), 0);
+    ASSERT_EQ(chmod(closed.c_str(), 0644), 0);
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0555), 0);
+    struct stat before {};
+    ASSERT_EQ(stat(open.c_str(), &before), 0);
+
+    EXPECT_TRUE(testsupport::RunAsOtherUser(
+        [&] { return platform::SaveFileReplacing(open, "new", platform::FileAccess::KeepOrDefault); }));
+    if (geteuid() == 0) {   // as its owner an ordinary user may write "closed" himself
+        EXPECT_FALSE(testsupport::RunAsOtherUser(
+            [&] { return platform::SaveFileReplacing(closed, "new", platform::FileAccess::KeepOrDefault); }));
+    }
+    EXPECT_FALSE(testsupport::RunAsOtherUser(
+        [&] { return platform::SaveFileReplacing(dir.File("New.ini"), "new", platform::FileAccess::KeepOrDefault); }));
+    chmod(dir.Path().c_str(), 0755);
+
+    struct stat after {};
+    ASSERT_EQ(stat(open.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(TempDir::Read(open), "new");
+    EXPECT_EQ(TempDir::Read(closed), "closed");
+    EXPECT_EQ(TempDir::Names(dir.Path()), (std::vector<std::string>{"Closed.ini", "PortSetting.ini"}));
+}
+
+// Reading a FIFO (no writer) or a device returns at once with nothing; a regular file reads.
+TEST(FileSave, ReadingNeverWaitsOnAFifoOrDevice) {
+    TempDir dir;
+    ASSERT_EQ(mkfifo(dir.File("p.rcp").c_str(), 0600), 0);
+    std::string bytes = "stale";
+    EXPECT_FALSE(platform::ReadWholeFile(dir.File("p.rcp"), bytes));
+    EXPECT_EQ(bytes, "");
+    EXPECT_FALSE(platform::ReadWholeFile("/dev/zero", bytes));
+    EXPECT_TRUE(platform::ReadWholeFile(dir.Write("r.ini", "[Main]"), bytes));
+    EXPECT_EQ(bytes, "[Main]");
+}
+
+// The folder walk opens no link: not as a folder, not as a file to save, list or delete; the
+// files the link points at stay untouched.
+TEST(FileSave, FolderWalkNeverFollowsALink) {
+    TempDir dir;
+    fs::create_directories(dir.Path() / "user");
+    dir.Write("user/keep.txt", "user data");
+    fs::create_directories(dir.Path() / "stick");
+    fs::create_directory_symlink(dir.Path() / "user", dir.Path() / "stick" / "FW");
+    fs::create_symlink(dir.Path() / "user" / "keep.txt", dir.Path() / "stick" / "link.txt");
+    dir.Write("stick/real.txt", "real");
+
+    platform::Folder stick = platform::Folder::Open(dir.File("stick"));
+    ASSERT_TRUE(stick.IsOpen());
+    EXPECT_EQ(stick.KindOf("FW"), platform::EntryKind::Link);
+    EXPECT_FALSE(stick.Sub("FW").IsOpen());
+    EXPECT_FALSE(stick.Sub("FW", true).IsOpen());
+    EXPECT_EQ(stick.RegularFiles(), std::vector<std::string>{"real.txt"});
+    EXPECT_FALSE(stick.RemoveFile("link.txt"));
+    std::string error;
+    EXPECT_FALSE(stick.Save("link.txt", "overwritten", platform::FileAccess::KeepOrDefault, &error));
+    EXPECT_NE(error.find("symbolic links"), std::string::npos) << error;
+    EXPECT_TRUE(stick.RemoveFile("real.txt"));
+
+    EXPECT_EQ(TempDir::Read(dir.File("user/keep.txt")), "user data");
+    EXPECT_TRUE(fs::is_symlink(dir.Path() / "stick" / "link.txt"));
+    EXPECT_EQ(stick.Sub("NEW", true).IsOpen(), true);
+    EXPECT_EQ(stick.KindOf("NEW"), platform::EntryKind::Folder);
+}

@@ -1,0 +1,455 @@
+// Windows, pages, tabs and dialogs at their design sizes: captions and values shown whole in
+// English and German, grids with a header of their own, the update page's row buttons and the
+// object-download composer's placement. Fonts: the DejaVu faces of fonts-dejavu-core stand in
+// for Arial (they run wider, so what fits with them fits with Arial).
+//
+// With MORVIN_SCREENSHOTS set to a folder, every window looked at is also saved there as PNG.
+#include "pages/config/TXeConfigFrame.h"
+#include "pages/doctor/TXeDoctorFrame.h"
+#include "pages/loader/TSelectDelimiterForm.h"
+#include "pages/loader/TXeLoaderFrame.h"
+#include "pages/loader/TfrmInputTTFontName.h"
+#include "pages/loader/fonts/FontUi.h"
+#include "pages/loader/fonts/TDownLoadAsianFontForm.h"
+#include "pages/loader/fonts/TSelectFontTypeForm.h"
+#include "pages/loader/fonts/TfrmDownloadTTFSelect.h"
+#include "pages/update/TXeUpdateFrame.h"
+#include "shell/CaptionStyle.h"
+#include "shell/FileDialogs.h"
+#include "shell/TForm_Version.h"
+#include "shell/TPortSettingForm.h"
+#include "tests/shell/GermanLanguage.h"
+#include "tests/shell/StartupTestSupport.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+
+namespace {
+
+using startuptest::Texts;
+
+void UseDejaVuForArial() {
+    for (const char* family : {"Arial", "Arial Narrow"}) QFont::insertSubstitution(family, "DejaVu Sans");
+}
+
+int TextWidth(const QWidget* w, const QString& text) { return QFontMetrics(w->font()).horizontalAdvance(text); }
+
+std::string Name(const QWidget* w) {
+    return w->objectName().isEmpty() ? std::string(w->metaObject()->className()) : w->objectName().toStdString();
+}
+
+// Controls under `root` (shown ones only) whose caption or value does not fit their place.
+Texts CutControls(QWidget* root) {
+    Texts cut;
+    auto report = [&cut](const QWidget* w, const QString& text) {
+        cut.push_back(Name(w) + ": \"" + text.toStdString() + "\"");
+    };
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(root) || w->width() <= 0) continue;
+        QStyle* style = w->style();
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            if (label->text().isEmpty() || label->pixmap().cacheKey() != 0) continue;
+            const QRect room = label->contentsRect();
+            if (label->wordWrap()) {
+                // Wrapped at blanks: every word fits the width, all lines the height.
+                const QRect need = QFontMetrics(label->font()).boundingRect(room, Qt::TextWordWrap, label->text());
+                if (need.width() > room.width() || need.height() > room.height()) report(label, label->text());
+                continue;
+            }
+            for (const QString& line : label->text().split('\n'))
+                if (TextWidth(label, line) > label->contentsRect().width() - 2 * label->margin()) report(label, line);
+        } else if (auto* button = qobject_cast<QPushButton*>(w)) {
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = button->text();
+            const QRect inside = style->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+            // On one line, or broken at blanks onto lines the button has room for.
+            if (TextWidth(button, button->text()) > inside.width() &&
+                TCaptionStyle::WrappedCaptionRect(QFontMetrics(button->font()), button->text(), inside, button->rect())
+                    .isEmpty())
+                report(button, button->text());
+        } else if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
+            auto* box = static_cast<QAbstractButton*>(w);
+            if (box->text().isEmpty()) continue;
+            QStyleOptionButton option;
+            option.initFrom(box);
+            option.text = box->text();
+            const auto element = qobject_cast<QCheckBox*>(w) ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents;
+            if (TextWidth(box, box->text()) > style->subElementRect(element, &option, box).width()) report(box, box->text());
+        } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
+            if (TextWidth(group, group->title()) + 16 > group->width()) report(group, group->title());
+        } else if (auto* tabs = qobject_cast<QTabBar*>(w)) {
+            for (int i = 0; i < tabs->count(); ++i) {
+                if (!tabs->isTabVisible(i)) continue;
+                const QRect r = tabs->tabRect(i);
+                if (TextWidth(tabs, tabs->tabText(i)) > r.width() - 8 || r.right() > tabs->width())
+                    report(tabs, tabs->tabText(i));
+            }
+        } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            // The drive list holds the machine's own mount paths, of any length (its tip shows them).
+            if (combo->isEditable() || combo->currentText().isEmpty() || combo->objectName() == "DriveCbo") continue;
+            QStyleOptionComboBox option;
+            option.initFrom(combo);
+            const QRect field = style->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+            if (TextWidth(combo, combo->currentText()) > field.width()) report(combo, combo->currentText());
+        } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(w)) {
+            const QLineEdit* edit = spin->findChild<QLineEdit*>();
+            if (edit && TextWidth(edit, edit->text()) > edit->contentsRect().width() - 4) report(spin, edit->text());
+        } else if (auto* header = qobject_cast<QHeaderView*>(w)) {
+            const auto* table = qobject_cast<QTableWidget*>(header->parentWidget());
+            if (!table || header->orientation() != Qt::Horizontal) continue;
+            for (int c = 0; c < header->count(); ++c) {
+                const QTableWidgetItem* item = table->horizontalHeaderItem(c);
+                if (!item || header->isSectionHidden(c) || header->sectionSize(c) == 0) continue;
+                if (TextWidth(header, item->text()) + 8 > header->sectionSize(c)) report(header, item->text());
+            }
+        }
+    }
+    return cut;
+}
+
+// Shown sibling controls under `root` that lie over one another.
+Texts OverlappingControls(QWidget* root) {
+    Texts overlaps;
+    auto isControl = [](const QWidget* w) {
+        return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLabel*>(w) ||
+               qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+               qobject_cast<const QLineEdit*>(w) || qobject_cast<const QGroupBox*>(w) ||
+               qobject_cast<const QTableWidget*>(w);
+    };
+    for (QWidget* parent : root->findChildren<QWidget*>()) {
+        if (!parent->isVisibleTo(root)) continue;
+        QList<QWidget*> shown;
+        for (QWidget* child : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (!child->isWindow() && child->isVisibleTo(root) && isControl(child)) shown.push_back(child);
+        for (int i = 0; i < shown.size(); ++i)
+            for (int j = i + 1; j < shown.size(); ++j)
+                if (shown[i]->geometry().intersects(shown[j]->geometry()))
+                    overlaps.push_back(Name(shown[i]) + " over " + Name(shown[j]));
+    }
+    return overlaps;
+}
+
+// Looks at one top-level window as it is now: saves its picture when asked to and returns
+// what is cut, each entry marked with the view's name.
+Texts LookAt(QWidget* window, const std::string& view) {
+    window->show();
+    QCoreApplication::processEvents();
+    if (const char* folder = std::getenv("MORVIN_SCREENSHOTS")) {
+        window->grab().save(QString::fromStdString(std::string(folder) + "/" + view + ".png"));
+    }
+    Texts cut = CutControls(window);
+    const Texts overlaps = OverlappingControls(window);
+    cut.insert(cut.end(), overlaps.begin(), overlaps.end());
+    for (std::string& c : cut) c = view + " " + c;
+    return cut;
+}
+
+// Every tab of every tab widget under `window`, one after another (nested ones included).
+Texts LookAtEveryTab(QWidget* window, const std::string& view) {
+    Texts cut;
+    std::function<void(QTabWidget*, const std::string&)> walk = [&](QTabWidget* tabs, const std::string& name) {
+        const int before = tabs->currentIndex();
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (!tabs->isTabVisible(i)) continue;
+            tabs->setCurrentIndex(i);
+            const std::string here = name + "-" + tabs->widget(i)->objectName().toStdString();
+            const Texts seen = LookAt(window, here);
+            cut.insert(cut.end(), seen.begin(), seen.end());
+            for (QTabWidget* inner : tabs->widget(i)->findChildren<QTabWidget*>())
+                if (inner->isVisibleTo(window)) walk(inner, here);
+        }
+        tabs->setCurrentIndex(before);
+    };
+    const Texts seen = LookAt(window, view);
+    cut.insert(cut.end(), seen.begin(), seen.end());
+    for (QTabWidget* tabs : window->findChildren<QTabWidget*>())
+        if (tabs->isVisibleTo(window) && !tabs->parentWidget()->inherits("QStackedWidget")) walk(tabs, view);
+    return cut;
+}
+
+// Runs `open`, which shows a modal dialog, and looks at that dialog before closing it.
+Texts LookAtModal(const std::function<void()>& open, const std::string& view) {
+    Texts cut;
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || seen) return;
+        seen = true;
+        cut = LookAt(modal, view);
+        modal->close();
+    });
+    poll.start();
+    open();
+    EXPECT_TRUE(seen) << view;
+    return cut;
+}
+
+class Layout : public startuptest::ToolFolder {
+protected:
+    Layout() : ToolFolder("MorvinTool") { UseDejaVuForArial(); }
+    void TearDown() override {
+        TXeLoaderFrame::SetDialogHook({});
+        fonts::SetModalHook({});
+        SetFileDialogHook({});
+        ToolFolder::TearDown();
+    }
+
+    // Every view of the tool's window and of the dialogs it opens.
+    Texts LookAtTool(TTool tool, const std::string& language) {
+        TMainForm& f = Start(tool);
+        if (tool == TTool::Config) {
+            // The WiFi tab, which the tool shows for printers that have WiFi.
+            QTabWidget* io = f.ConfigFrame->PageCtrl_IO;
+            io->setTabVisible(io->indexOf(f.ConfigFrame->Tab_WiFi), true);
+        }
+        const char* names[] = {"update", "config", "loader", "doctor"};
+        const std::string view = language + "-" + names[static_cast<int>(tool)];
+        Texts cut = LookAtEveryTab(&f, view);
+        auto add = [&cut](const Texts& more) { cut.insert(cut.end(), more.begin(), more.end()); };
+        add(LookAtModal([&] { f.mi_HelpClick(); }, view + "-version"));
+        if (tool == TTool::Config) add(LookAtModal([&] { f.mi_PortClick(); }, view + "-port"));
+        if (tool == TTool::Doctor) add(LookAtModal([&] { f.mi_CustomizeClick(); }, view + "-customize"));
+        if (tool == TTool::Loader) add(LookAtLoaderDialogs(*f.LoaderFrame, view));
+        if (tool == TTool::Update) {
+            // The composer behind the update page.
+            f.UpdateFrame->Btn_ObjDownloadClick();
+            add(LookAt(&f, view + "-composer"));
+        }
+        form_.reset();
+        return cut;
+    }
+
+    Texts LookAtLoaderDialogs(TXeLoaderFrame& page, const std::string& view) {
+        Texts cut;
+        auto add = [&cut](const Texts& more) { cut.insert(cut.end(), more.begin(), more.end()); };
+        int shown = 0;
+        TXeLoaderFrame::SetDialogHook([&](QDialog& dialog) {
+            add(LookAt(&dialog, view + "-dialog" + std::to_string(++shown)));
+            return int(QDialog::Accepted);
+        });
+        page.PickFontId("V", 2);
+        // A large CSV file: the size warning, then the delimiter choice.
+        const std::string csv = dir_.File("big.csv");
+        std::ofstream(csv) << std::string(1000001, 'x');
+        SetFileDialogHook([&](QFileDialog&, std::string& chosen) {
+            chosen = csv;
+            return true;
+        });
+        page.BitBtn_DBFClick();
+        EXPECT_EQ(shown, 3);
+
+        // The font type choice, then each builder's own dialog, left with Cancel.
+        for (int choice : {1, 2}) {
+            bool typeShown = false;
+            fonts::SetModalHook([&](QDialog& dialog) {
+                if (auto* type = qobject_cast<TSelectFontTypeForm*>(&dialog)) {
+                    if (!typeShown) add(LookAt(type, view + "-fonttype"));
+                    typeShown = true;
+                    (choice == 1 ? type->RBtn_AsianFont : type->RBtn_TTF)->setChecked(true);
+                    return int(QDialog::Accepted);
+                }
+                add(LookAt(&dialog, view + "-font" + std::to_string(choice)));
+                return int(QDialog::Rejected);
+            });
+            page.BitBtn_FontClick();
+        }
+        TfrmSelectID id(&page);
+        add(LookAt(&id, view + "-fontid"));
+        return cut;
+    }
+};
+
+TEST_F(Layout, EveryViewShowsItsCaptionsAndValuesWhole) {
+    for (TTool tool : {TTool::Update, TTool::Config, TTool::Loader, TTool::Doctor})
+        EXPECT_EQ(LookAtTool(tool, "en"), Texts{});
+}
+
+TEST_F(Layout, EveryViewShowsItsGermanCaptionsAndValuesWhole) {
+    dir_.Write("Deutsch.lng", shelltest::kGermanLanguageFile);
+    for (TTool tool : {TTool::Update, TTool::Config, TTool::Loader, TTool::Doctor})
+        EXPECT_EQ(LookAtTool(tool, "de"), Texts{});
+}
+
+// MorvinUpdate's object-download composer: the loader page behind the update page with only
+// its download tab, Combine in place of Start Download, Exit shown, and its page control at
+// top 8 with the client width - 16 and the client height - 42, however the page lays out.
+TEST_F(Layout, ComposerIsSetUpAndPlacedAsDesigned) {
+    TMainForm& f = Start(TTool::Update);
+    f.show();
+    QCoreApplication::processEvents();
+    TXeLoaderFrame& page = *f.LoaderFrame;
+    QTabWidget& tabs = *page.PageCtrl_Main;
+
+    EXPECT_TRUE(page.isVisibleTo(&f));
+    EXPECT_EQ(tabs.currentWidget(), page.Tab_Download);
+    EXPECT_FALSE(tabs.isTabVisible(tabs.indexOf(page.Tab_FileManage)));
+    EXPECT_TRUE(page.Btn_Combine->isVisibleTo(&page));
+    EXPECT_TRUE(page.Btn_Exit->isVisibleTo(&page));
+    EXPECT_FALSE(page.Btn_Download->isVisibleTo(&page));
+    EXPECT_FALSE(page.Grp_FileAccessSetup->isVisibleTo(&page));
+    EXPECT_FALSE(page.Grp_AutoFileCopy->isVisibleTo(&page));
+    // Combine stands where Start Download stood: first in the row of the list's buttons.
+    EXPECT_EQ(page.Btn_Combine->y(), page.Btn_DelObject->y());
+    EXPECT_LT(page.Btn_Combine->x(), page.Btn_DelObject->x());
+
+    const QRect placed(tabs.x(), 8, 744, 478);
+    EXPECT_EQ(tabs.geometry(), placed);
+    EXPECT_EQ(tabs.x(), 8);
+    // The page lays itself out again (shown in front, resized, its layout run): the page
+    // control stays where it was put.
+    f.UpdateFrame->Btn_ObjDownloadClick();
+    page.resize(page.width() + 10, page.height() + 10);
+    page.layout()->activate();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tabs.geometry(), placed);
+    EXPECT_TRUE(tabs.isVisible());
+}
+
+// The header of a grid: a real header row that stays in place, carries the header texts, lets
+// the user size the columns and cannot be selected; the table's rows are the data rows only.
+void ExpectRealHeader(QTableWidget& grid, const Texts& headers) {
+    QHeaderView* header = grid.horizontalHeader();
+    EXPECT_TRUE(header->isVisibleTo(&grid));
+    EXPECT_FALSE(header->sectionsClickable());
+    for (int c = 0; c < static_cast<int>(headers.size()); ++c) {
+        ASSERT_NE(grid.horizontalHeaderItem(c), nullptr) << c;
+        EXPECT_EQ(grid.horizontalHeaderItem(c)->text().toStdString(), headers[c]);
+        EXPECT_EQ(header->sectionResizeMode(c), QHeaderView::Interactive) << c;
+    }
+    // Its texts are not cells: no row of the table holds them.
+    for (int r = 0; r < grid.rowCount(); ++r)
+        if (QTableWidgetItem* item = grid.item(r, 1)) EXPECT_NE(item->text().toStdString(), headers[1]) << r;
+}
+
+TEST_F(Layout, DownloadListHasARealHeaderAndShowsLongPathsFromTheirStart) {
+    TMainForm& f = Start(TTool::Loader);
+    f.show();
+    TXeLoaderFrame& page = *f.LoaderFrame;
+    QTableWidget& grid = *page.Grid_Download;
+    ExpectRealHeader(grid, {"", "Type", "Object Name", "Original File", "Size"});
+    EXPECT_EQ(grid.rowCount(), 1);   // the empty list's one empty row
+
+    const std::string path = "/home/user/labels/" + std::string(200, 'x') + "/Logo.bmp";
+    TXeLoaderFrame::DownloadTypes = {"IMG"};
+    TXeLoaderFrame::DownloadNames = {"Logo"};
+    TXeLoaderFrame::DownloadFiles = {path};
+    TXeLoaderFrame::DownloadExtras = {""};
+    TXeLoaderFrame::DownloadSizes = {5};
+    page.FillDownloadGrid();
+    ASSERT_EQ(grid.rowCount(), 1);
+    QTableWidgetItem* file = grid.item(0, 3);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->toolTip().toStdString(), path);
+    EXPECT_EQ(grid.textElideMode(), Qt::ElideRight);
+    EXPECT_FALSE(grid.wordWrap());
+    // The header row cannot be selected: selecting all takes data rows only.
+    grid.selectAll();
+    for (const QTableWidgetSelectionRange& range : grid.selectedRanges()) EXPECT_GE(range.topRow(), 0);
+    page.Btn_ClearAllClick();
+}
+
+TEST_F(Layout, PortDialogListHasARealHeader) {
+    TMainForm& f = Start(TTool::Config);
+    TPortSettingForm dialog(&f);
+    QTableWidget& grid = *dialog.Grid_Printer;
+    ExpectRealHeader(grid, {"", "Interface", "Model", "DPI", "USB / COM Baudrate", "IP Address", "Port"});
+    EXPECT_EQ(dialog.GridRowCount(), 2);   // the header row and one empty row
+    EXPECT_EQ(dialog.Cell(4, 0), "USB / COM Baudrate");
+    EXPECT_EQ(grid.rowCount(), 1);
+}
+
+// The update page's row buttons: inset in their cells as designed, and a Stop button only on
+// the rows that take part in a run, also after the grid lays its cells out again.
+TEST_F(Layout, UpdateRowButtonsAreInsetAndStopShowsOnlyOnRowsOfTheRun) {
+    TMainForm& f = Start(TTool::Update);
+    f.show();
+    TXeUpdateFrame& page = *f.UpdateFrame;
+    page.Controller.Printers.clear();
+    for (const char* model : {"A", "B", "C"}) {
+        strConnPara printer;
+        printer.Interface = "NET";
+        printer.Model = model;
+        page.Controller.Printers.push_back(printer);
+    }
+    page.FillPrinterGrid();
+    ASSERT_EQ(page.DetailButtons.size(), 3u);
+    QCoreApplication::processEvents();
+
+    QTableWidget& grid = *page.Grid_Printer;
+    auto placedIn = [&grid](QWidget* button, int row, int column) {
+        const QRect cell = grid.visualRect(grid.model()->index(row, column));
+        const QRect at(button->mapTo(grid.viewport(), QPoint(0, 0)), button->size());
+        EXPECT_EQ(at, QRect(cell.left() + 5, cell.top() + 2, cell.width() - 15, cell.height() - 4))
+            << button->objectName().toStdString();
+    };
+    placedIn(page.DetailButtons[1], 1, 5);
+    EXPECT_TRUE(page.DetailButtons[1]->isVisible());
+
+    // Rows 1 and 3 take part; the run shows its columns.
+    page.CheckBoxes[0]->setChecked(true);
+    page.CheckBoxes[2]->setChecked(true);
+    page.ShowStatusColumns();
+    QCoreApplication::processEvents();
+    auto stopShown = [&page] {
+        std::vector<bool> shown;
+        for (QPushButton* stop : page.StopButtons) shown.push_back(stop->isVisible());
+        return shown;
+    };
+    EXPECT_EQ(stopShown(), (std::vector<bool>{true, false, true}));
+    placedIn(page.StopButtons[0], 0, 8);
+    // The page during the run, with its Status and Stop columns, shows its texts whole.
+    EXPECT_EQ(LookAt(&f, "en-update-run"), Texts{});
+
+    // The grid lays out again: a column resized by the user, the grid resized, scrolled.
+    grid.setColumnWidth(2, 120);
+    grid.resize(grid.width() - 20, grid.height());
+    grid.horizontalScrollBar()->setValue(grid.horizontalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(page.StopButtons[1]->isVisible());
+    EXPECT_FALSE(page.StopButtons[1]->isVisibleTo(&grid));
+
+    // A finished row loses its Stop button; the end of the run hides them all.
+    grid.item(0, 7)->setText("100%");
+    page.Grid_PrinterDrawCell();
+    EXPECT_EQ(stopShown(), (std::vector<bool>{false, false, true}));
+    page.HideStatusColumns();
+    grid.setColumnWidth(2, 100);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stopShown(), (std::vector<bool>{false, false, false}));
+}
+
+// The delimiter choices name their character in brackets and quotes.
+TEST(DelimiterChoice, ItemsNameTheirCharacter) {
+    UseDejaVuForArial();
+    TSelectDelimiterForm dialog(nullptr);
+    Texts items;
+    for (int i = 0; i < dialog.Cbo_Delimiter->count(); ++i) items.push_back(dialog.Cbo_Delimiter->itemText(i).toStdString());
+    EXPECT_EQ(items, (Texts{"Comma (\",\")", "Semicolon (\";\")", "Space (\" \")", "Tab"}));
+    dialog.Cbo_Delimiter->setCurrentIndex(2);
+    EXPECT_EQ(dialog.Delimiter(), " ");
+}
+
+}  // namespace

@@ -161,15 +161,38 @@ std::string ReadChunkSoon(VorlaPrinter& p) {
     return p.ReadChunk();
 }
 
-// True when a CR has arrived after the marker and one more character followed it.
-bool MarkerLineEnded(const std::string& text, const std::string& marker) {
-    if (marker.empty()) return false;
-    size_t pos = text.find(marker);
-    if (pos == std::string::npos) return false;
-    std::string after = text.substr(pos + marker.size());
-    if (!after.empty()) after.pop_back();
-    return after.find('\r') != std::string::npos;
-}
+// Watches a growing reply for the end of the marker's line: true when a CR has arrived after
+// the marker's first occurrence and one more character followed it. Each call looks only at
+// what arrived since the last one, so a long reply costs no more than its length.
+class MarkerLineWatch {
+public:
+    explicit MarkerLineWatch(const std::string& marker) : marker_(marker) {}
+
+    bool Ended(const std::string& text) {
+        if (marker_.empty()) return false;
+        if (markerAt_ == std::string::npos) {
+            markerAt_ = text.find(marker_, searchFrom_);
+            // A marker cut by the end of the text may still be completed by the next bytes.
+            if (markerAt_ == std::string::npos) {
+                searchFrom_ = text.size() >= marker_.size() ? text.size() - marker_.size() + 1 : 0;
+                return false;
+            }
+            crFrom_ = markerAt_ + marker_.size();
+        }
+        // The last character does not count: one more must follow the CR.
+        if (text.size() <= crFrom_ + 1) return false;
+        const size_t end = text.size() - 1;
+        const bool found = text.find('\r', crFrom_) < end;
+        crFrom_ = end;
+        return found;
+    }
+
+private:
+    const std::string& marker_;
+    size_t markerAt_ = std::string::npos;
+    size_t searchFrom_ = 0;
+    size_t crFrom_ = 0;
+};
 }  // namespace
 
 std::string VorlaPrinter::ReadUntil(int idleTimeoutMs, const std::string& marker) {
@@ -179,6 +202,7 @@ std::string VorlaPrinter::ReadUntil(int idleTimeoutMs, const std::string& marker
     SetByteReadMode(true);
 
     std::string collected;
+    MarkerLineWatch watch(marker);
     for (unsigned pass = 1;; ++pass) {
         if (pass % 16 == 0) {
             platform::ProcessEvents();
@@ -190,7 +214,7 @@ std::string VorlaPrinter::ReadUntil(int idleTimeoutMs, const std::string& marker
         std::string chunk = ReadChunkSoon(*this);
         if (!chunk.empty()) {
             collected += chunk;
-            if (MarkerLineEnded(collected, marker)) break;
+            if (watch.Ended(collected)) break;
             ReadTimerIntervalMs = idleTimeoutMs;
             StartReadTimer(*this);
         }

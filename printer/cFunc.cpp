@@ -48,30 +48,27 @@ int cFunc::ListFilesByExt(const std::string& folder, const std::string& ext, std
 int cFunc::SplitText(const std::string& delimiter, const std::string& text, std::vector<std::string>& parts) {
     parts.clear();
     if (text.empty()) return 0;
-    std::string rest = text;
-    for (;;) {
-        size_t pos = delimiter.empty() ? std::string::npos : rest.find(delimiter);
-        if (pos == std::string::npos) {
-            parts.push_back(rest);
-            break;
-        }
-        parts.push_back(rest.substr(0, pos));
-        rest.erase(0, pos + delimiter.size());
-    }
+    // One pass over the text: a reply of many short lines costs no more than its length.
+    size_t from = 0;
+    for (size_t pos; !delimiter.empty() && (pos = text.find(delimiter, from)) != std::string::npos;
+         from = pos + delimiter.size())
+        parts.push_back(text.substr(from, pos - from));
+    parts.push_back(text.substr(from));
     return static_cast<int>(parts.size());
 }
 
 bool cFunc::SplitAtLastDelimiter(const std::string& delimiter, const std::string& text,
                                  std::string& head, std::string& tail) {
-    head.clear();
-    tail.clear();
+    // The end of the last delimiter found scanning left to right, occurrences not overlapping.
+    size_t end = 0;
     bool found = false;
-    std::string rest = text;
-    for (size_t pos; !delimiter.empty() && (pos = rest.find(delimiter)) != std::string::npos;) {
-        head += rest.substr(0, pos + delimiter.size());
-        rest.erase(0, pos + delimiter.size());
+    for (size_t pos; !delimiter.empty() && (pos = text.find(delimiter, end)) != std::string::npos;) {
+        end = pos + delimiter.size();
         found = true;
     }
-    tail = rest;
+    std::string first = text.substr(0, end);
+    std::string rest = text.substr(end);
+    head = std::move(first);
+    tail = std::move(rest);
     return found;
 }

@@ -39,29 +39,41 @@ Listing ParseDirectoryReply(const std::string& reply) {
 }
 
 std::string FormatDirectoryLine(std::string line, const std::string& token) {
-    if (!token.empty())
-        for (size_t at = line.find(token); at != std::string::npos; at = line.find(token, at))
-            line.erase(at, token.size());
-    line = TrimRightText(line);
+    // Every occurrence of the token comes out, left to right, in one pass.
+    if (!token.empty() && line.find(token) != std::string::npos) {
+        std::string kept;
+        kept.reserve(line.size());
+        size_t from = 0;
+        for (size_t at = line.find(token); at != std::string::npos; at = line.find(token, from)) {
+            kept.append(line, from, at - from);
+            from = at + token.size();
+        }
+        kept.append(line, from, std::string::npos);
+        line = std::move(kept);
+    }
+    line = TrimRightText(std::move(line));
     // The unit that follows the size.
     if (line.size() > 2) line.resize(line.size() - 3);
 
-    std::string result = " KB)";
+    // The size is the text after the last blank; the name is what stands before the blanks
+    // in front of the size. Built back to front, then turned round once.
+    std::string reversed = ")BK ";
+    reversed.reserve(line.size() + 8);
     bool namePhase = false;
     bool nameStarted = false;
     for (size_t i = line.size(); i-- > 0;) {
         const char c = line[i];
         if (c != ' ') {
-            result.insert(result.begin(), c);
+            reversed.push_back(c);
             if (namePhase) nameStarted = true;
         } else if (!namePhase) {
             namePhase = true;
-            result.insert(0, "   (");
+            reversed.append("(   ");
         } else if (nameStarted) {
-            result.insert(result.begin(), c);
+            reversed.push_back(c);
         }
     }
-    return result;
+    return std::string(reversed.rbegin(), reversed.rend());
 }
 
 std::string DeleteCommandFor(const std::string& rootText, const std::string& nodeText) {

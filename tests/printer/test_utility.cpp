@@ -60,6 +60,8 @@ TEST(SplitText, SplitsAtEveryDelimiterKeepingEmptyParts) {
         {"\r\n", "\r\n", {"", ""}},
         {",", "no comma", {"no comma"}},
         {"", "abc", {"abc"}},
+        // Occurrences are taken left to right without overlapping.
+        {"aa", "aaaaa", {"", "", "a"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -85,6 +87,7 @@ TEST(SplitAtLastDelimiter, HeadEndsWithTheLastDelimiter) {
         {",", "no comma", false, "", "no comma"},
         {"::", "a::b::c", true, "a::b::", "c"},
         {"", "abc", false, "", "abc"},
+        {"aa", "aaa", true, "aa", "a"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

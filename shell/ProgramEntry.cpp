@@ -1,5 +1,6 @@
 #include "shell/ProgramEntry.h"
 
+#include "platform/CodePage.h"
 #include "platform/InstanceLock.h"
 #include "shell/Application.h"
 #include "shell/MessageBox.h"
@@ -7,6 +8,7 @@
 #include <QTimer>
 #include <cstdlib>
 #include <exception>
+#include <iostream>
 
 const TToolNames& ToolNames(TTool tool) {
     static const TToolNames names[] = {
@@ -24,7 +26,14 @@ bool ClaimSingleInstance(TTool tool, platform::InstanceLock& lock) {
     return false;
 }
 
+void ChooseGuiCodePage(const std::function<const char*(const char*)>& getenv) {
+    const platform::CodePageChoice choice = platform::ChooseCodePage(getenv);
+    if (!choice.warning.empty()) std::cerr << choice.warning << std::endl;
+    platform::SetGuiCodePage(choice.codePage);
+}
+
 int RunTool(TTool tool, int argc, char** argv) {
+    ChooseGuiCodePage([](const char* name) -> const char* { return std::getenv(name); });
     TApplication app(argc, argv, ToolNames(tool).CodeName);
     // Held until the process ends.
     static platform::InstanceLock lock(ToolNames(tool).InstanceName);

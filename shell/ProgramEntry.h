@@ -3,6 +3,7 @@
 // event loop.
 #include "shell/TMainForm.h"
 
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -20,6 +21,10 @@ const TToolNames& ToolNames(TTool tool);
 // "Dulplicate Executing Program." and returns false. A lock that cannot be made at all
 // (no private runtime folder) lets the program run.
 bool ClaimSingleInstance(TTool tool, platform::InstanceLock& lock);
+
+// Sets the code page of the texts on screen from the environment (MORVIN_CODEPAGE, else the
+// locale); a MORVIN_CODEPAGE that cannot be used is reported on stderr and passed over.
+void ChooseGuiCodePage(const std::function<const char*(const char*)>& getenv);
 
 // The whole program: returns 0 in every case.
 int RunTool(TTool tool, int argc, char** argv);

@@ -26,5 +26,9 @@ bool ClaimSingleInstance(TTool tool, platform::InstanceLock& lock);
 // locale); a MORVIN_CODEPAGE that cannot be used is reported on stderr and passed over.
 void ChooseGuiCodePage(const std::function<const char*(const char*)>& getenv);
 
-// The whole program: returns 0 in every case.
+// Without a display to show the window on (no QT_QPA_PLATFORM, DISPLAY or WAYLAND_DISPLAY),
+// the one line that says so and what to do; empty otherwise.
+std::string NoDisplayMessage(TTool tool, const std::function<const char*(const char*)>& getenv);
+
+// The whole program: returns 0, or 1 when there is no display to show the window on.
 int RunTool(TTool tool, int argc, char** argv);

@@ -9,11 +9,15 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -27,7 +31,7 @@ void Key(QWidget* target, int key, Qt::KeyboardModifiers modifiers, const QStrin
 }
 
 void Type(QWidget* target, const QString& text) {
-    for (QChar c : text) Key(target, 0, Qt::NoModifier, c);
+    for (QChar c : text) Key(target, c.toUpper().unicode(), Qt::NoModifier, c);
 }
 
 void Paste(QWidget* target, const QString& text) {
@@ -35,15 +39,35 @@ void Paste(QWidget* target, const QString& text) {
     Key(target, Qt::Key_V, Qt::ControlModifier, QString());
 }
 
+// Text an input method brings in at once.
+void Commit(QWidget* target, const QString& text) {
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QCoreApplication::sendEvent(target, &event);
+}
+
 void Leave(QWidget* target) {
     QFocusEvent event(QEvent::FocusOut, Qt::TabFocusReason);
     QCoreApplication::sendEvent(target, &event);
+}
+
+// Keys typed into edit fields leave Qt's input-device list to be torn down before the
+// program's static application object, whose teardown then crashes; the program ends with the
+// tests' result before that teardown.
+void EndBeforeTheApplicationsTeardown() {
+    static const bool registered = std::atexit([] {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(::testing::UnitTest::GetInstance()->Passed() ? 0 : 1);
+    }) == 0;
+    (void)registered;
 }
 
 class ConfigEdits : public FakePortPage {
 protected:
     void SetUp() override {
         FakePortPage::SetUp();
+        EndBeforeTheApplicationsTeardown();
         frame->CompletionText = "Finished!";
         frame->PageCtrl_IO->setTabVisible(frame->PageCtrl_IO->indexOf(frame->Tab_WiFi), true);
     }
@@ -69,8 +93,9 @@ TEST_F(ConfigEdits, EveryEditOfThePageTakesPastedTextOnOneLine) {
         SCOPED_TRACE(edit->objectName().toStdString() + " in " + edit->parentWidget()->objectName().toStdString());
         edit->setEnabled(true);
         edit->clear();
-        Paste(edit, "A\r\nB\nC\rD");
-        EXPECT_EQ(edit->text(), "ABCD");
+        Paste(edit, "A\r\nB\n");
+        Commit(edit, "\rC");
+        EXPECT_EQ(edit->text(), "ABC");
         ++edits;
     }
     EXPECT_GE(edits, 18);   // the text fields and the port-activity boxes

@@ -1,6 +1,7 @@
 #pragma once
 // 8-bit code page conversion (glibc iconv). The logic keeps bytes; only the GUI edge
 // converts, with one configured code page.
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -13,5 +14,33 @@ void SetGuiCodePage(const std::string& iconvName);
 std::string ToUtf8(const std::string& bytes, const std::string& codePage);
 // UTF-8 to the code page; characters it cannot hold become '?'.
 std::string FromUtf8(const std::string& utf8, const std::string& codePage);
+
+// Reversible conversion for text that goes into a widget and may come back: every byte
+// sequence decodes to characters that encode to the same bytes again. A byte the code page
+// leaves undefined becomes a stand-in: U+0080..U+009F for an undefined byte 0x80..0x9F (as
+// Windows shows them), otherwise U+EF00 + the byte (private use). A double-byte pair that is
+// invalid, or that the code page would write back differently, becomes one stand-in per byte.
+std::u32string DecodeBytes(const std::string& bytes, const std::string& codePage);
+// Characters to bytes; stand-ins give their byte back; a character the code page cannot
+// hold becomes '?'.
+std::string EncodeText(const std::u32string& text, const std::string& codePage);
+
+// The code page Windows would take as its ANSI code page for a system locale, from a POSIX
+// locale name ("ru_RU.UTF-8", "sr_RS@latin", "zh_TW", "C"): "CP1251" and so on, "CP1252"
+// for every other language.
+std::string CodePageForLocale(const std::string& locale);
+
+// An iconv name for a code page the user names: "1251", "cp1251" and "windows-1251" give
+// "CP1251"; any other name iconv can convert is taken as it is; empty when iconv cannot.
+std::string CodePageName(const std::string& name);
+
+struct CodePageChoice {
+    std::string codePage;   // iconv name
+    std::string warning;    // one line for the user when the override was not usable
+};
+
+// The GUI code page as the program starts: MORVIN_CODEPAGE when it names a usable code page,
+// else the locale's (the first set of LC_ALL, LC_CTYPE, LANG). `getenv` looks up a variable.
+CodePageChoice ChooseCodePage(const std::function<const char*(const char*)>& getenv);
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include "shell/ProgramEntry.h"
 
+#include "platform/CodePage.h"
 #include "platform/InstanceLock.h"
 #include "shell/Application.h"
 #include "shell/MessageBox.h"
@@ -7,6 +8,7 @@
 #include <QTimer>
 #include <cstdlib>
 #include <exception>
+#include <iostream>
 
 const TToolNames& ToolNames(TTool tool) {
     static const TToolNames names[] = {
@@ -24,7 +26,30 @@ bool ClaimSingleInstance(TTool tool, platform::InstanceLock& lock) {
     return false;
 }
 
+void ChooseGuiCodePage(const std::function<const char*(const char*)>& getenv) {
+    const platform::CodePageChoice choice = platform::ChooseCodePage(getenv);
+    if (!choice.warning.empty()) std::cerr << choice.warning << std::endl;
+    platform::SetGuiCodePage(choice.codePage);
+}
+
+std::string NoDisplayMessage(TTool tool, const std::function<const char*(const char*)>& getenv) {
+    for (const char* variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = getenv(variable);
+        if (value && *value) return {};
+    }
+    return std::string(ToolNames(tool).CodeName) +
+           ": no display to show the window on; start it in a desktop session, or set "
+           "QT_QPA_PLATFORM=offscreen for a smoke run without a window.";
+}
+
 int RunTool(TTool tool, int argc, char** argv) {
+    const auto getenv = [](const char* name) -> const char* { return std::getenv(name); };
+    // Qt would end the program with an abort here.
+    if (const std::string message = NoDisplayMessage(tool, getenv); !message.empty()) {
+        std::cerr << message << std::endl;
+        return 1;
+    }
+    ChooseGuiCodePage(getenv);
     TApplication app(argc, argv, ToolNames(tool).CodeName);
     // Held until the process ends.
     static platform::InstanceLock lock(ToolNames(tool).InstanceName);

@@ -3,6 +3,7 @@
 // event loop.
 #include "shell/TMainForm.h"
 
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -21,5 +22,13 @@ const TToolNames& ToolNames(TTool tool);
 // (no private runtime folder) lets the program run.
 bool ClaimSingleInstance(TTool tool, platform::InstanceLock& lock);
 
-// The whole program: returns 0 in every case.
+// Sets the code page of the texts on screen from the environment (MORVIN_CODEPAGE, else the
+// locale); a MORVIN_CODEPAGE that cannot be used is reported on stderr and passed over.
+void ChooseGuiCodePage(const std::function<const char*(const char*)>& getenv);
+
+// Without a display to show the window on (no QT_QPA_PLATFORM, DISPLAY or WAYLAND_DISPLAY),
+// the one line that says so and what to do; empty otherwise.
+std::string NoDisplayMessage(TTool tool, const std::function<const char*(const char*)>& getenv);
+
+// The whole program: returns 0, or 1 when there is no display to show the window on.
 int RunTool(TTool tool, int argc, char** argv);

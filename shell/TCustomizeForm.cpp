@@ -3,6 +3,7 @@
 #include "printer/ConversionError.h"
 #include "shell/CustomButtons.h"
 #include "shell/GuiText.h"
+#include "shell/WidgetParts.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -38,7 +39,7 @@ TCustomizeForm::TCustomizeForm(QWidget* owner) : QDialog(owner) {
     setFixedSize(421, 359);
 
     Lbl_BtnNo = MakeLabel(this, "The Number of Buttons", "Lbl_BtnNo", 12, 14, 180);
-    Ed_BtnNo = new QLineEdit("0", this);
+    Ed_BtnNo = new widgets::TEdit("0", this);
     Ed_BtnNo->setObjectName("Ed_BtnNo");
     Ed_BtnNo->setGeometry(200, 12, 60, 24);
     Ed_BtnNo->installEventFilter(this);
@@ -55,7 +56,7 @@ TCustomizeForm::TCustomizeForm(QWidget* owner) : QDialog(owner) {
         auto* tab = new QWidget(PgCtrl);
         tab->setObjectName("Tab_Button_" + number);
         QLabel* text = MakeLabel(tab, "Text", "Lbl_Text_" + number, 8, 12, 80);
-        auto* edit = new QLineEdit(tab);
+        auto* edit = new widgets::TEdit(tab);
         edit->setObjectName("Edit" + number);
         edit->setGeometry(92, 10, 296, 24);
         QLabel* cmd = MakeLabel(tab, "Command", "Lbl_Cmd_" + number, 8, 46, 80);
@@ -157,9 +158,7 @@ std::string TCustomizeForm::ButtonText(int number) const {
 std::string TCustomizeForm::ButtonCommand(int number) const {
     if (!ValidNumber(number)) return {};
     // The memo keeps lines; the command separates them with CR LF.
-    QString text = Memo[number - 1]->toPlainText();
-    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    return FromQ(text);
+    return widgets::FromMemo(Memo[number - 1]);
 }
 
 void TCustomizeForm::SetButtonText(int number, const std::string& text) {

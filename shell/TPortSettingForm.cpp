@@ -158,7 +158,7 @@ void TPortSettingForm::BuildForm() {
     RBtn_Driver = Make<QRadioButton>(g, "RBtn_Driver", {16, 146, 90, 24}, "Driver");
     Cbo_Driver = Make<QComboBox>(g, "Cbo_Driver", {110, 146, 420, 26});
     RBtn_NET = Make<QRadioButton>(g, "RBtn_NET", {16, 178, 90, 24}, "Network");
-    Ed_IP = Make<QLineEdit>(g, "Ed_IP", {110, 178, 180, 26}, "192.168.102.101");
+    Ed_IP = Make<widgets::TEdit>(g, "Ed_IP", {110, 178, 180, 26}, "192.168.102.101");
     Lbl_NetPort = Make<QLabel>(g, "Lbl_NetPort", {310, 180, 50, 22}, "Port");
     SpinEd_NetPort = Make<TCSpinEdit>(g, "SpinEd_NetPort", {370, 178, 110, 26});
     SpinEd_NetPort->setRange(0, 65535);

@@ -4,6 +4,7 @@
 // current printer), asks the printer for its identification and stores the result.
 #include "printer/PrinterSearch.h"
 #include "printer/VorlaPrinter.h"
+#include "shell/WidgetParts.h"
 
 #include <QDialog>
 #include <QSpinBox>
@@ -22,11 +23,12 @@ class QRadioButton;
 class QTableWidget;
 class TStatusPanels;
 
-// A spin edit that lets any text be typed, so its change handler decides what a text means.
-class TCSpinEdit : public QSpinBox {
+// A spin edit that lets any text be typed, so its change handler decides what a text means;
+// a number out of range is clamped on Enter or when the field loses the focus.
+class TCSpinEdit : public widgets::TSpinEdit {
     Q_OBJECT
 public:
-    explicit TCSpinEdit(QWidget* parent) : QSpinBox(parent) {}
+    explicit TCSpinEdit(QWidget* parent) : TSpinEdit(parent) {}
     int Tag = 0;
     QString Text() const;
     void SetText(const QString& text);

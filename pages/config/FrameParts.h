@@ -39,6 +39,8 @@ inline int SpinValue(QSpinBox* spin) {
 
 using widgets::MakeButton;
 using widgets::MakeCombo;
+using widgets::MakeEdit;
+using widgets::MakeEditable;
 using widgets::MakeLabel;
 using widgets::MakeSpin;
 using widgets::MakeTab;

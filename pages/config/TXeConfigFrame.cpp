@@ -118,7 +118,7 @@ void TXeConfigFrame::BuildConfigTab() {
                    const char* caption, QWidget* value) {
         chk = new QCheckBox(tab);
         chk->setObjectName(chkName);
-        lbl = new QLabel(QString::fromLatin1(caption), tab);
+        lbl = new QLabel(ToQ(caption), tab);
         lbl->setObjectName(lblName);
         lbl->setTextFormat(Qt::PlainText);
         // A caption longer than its side has room for goes on to a second line; the value
@@ -225,8 +225,7 @@ void TXeConfigFrame::BuildConfigTab() {
     auto* pwdLayout = new QHBoxLayout(pwd);
     pwdLayout->setContentsMargins(0, 0, 0, 0);
     Cbo_LcdPwd = MakeCombo(pwd, "Cbo_LcdPwd", {"OFF", "ON"});
-    Ed_LcdPwd = new QLineEdit(pwd);
-    Ed_LcdPwd->setObjectName("Ed_LcdPwd");
+    Ed_LcdPwd = MakeEdit(pwd, "Ed_LcdPwd");
     pwdLayout->addWidget(Cbo_LcdPwd);
     pwdLayout->addWidget(Ed_LcdPwd);
     row(true, Chk_LcdPwd, "Chk_LcdPwd", Lbl_LcdPwd, "Lbl_LcdPwd", "LCD Password (Set Only)", pwd);
@@ -249,11 +248,9 @@ void TXeConfigFrame::BuildConfigTab() {
     modelLabel->setObjectName("Lbl_PrinterModel");
     auto* resolutionLabel = new QLabel("Resolution", tab);
     resolutionLabel->setObjectName("Lbl_Resolution");
-    Ed_PrinterModel = new QLineEdit(tab);
-    Ed_PrinterModel->setObjectName("Ed_PrinterModel");
+    Ed_PrinterModel = MakeEdit(tab, "Ed_PrinterModel");
     Ed_PrinterModel->setReadOnly(true);
-    Ed_Resolution = new QLineEdit(tab);
-    Ed_Resolution->setObjectName("Ed_Resolution");
+    Ed_Resolution = MakeEdit(tab, "Ed_Resolution");
     Ed_Resolution->setReadOnly(true);
     info->addWidget(modelLabel);
     info->addWidget(Ed_PrinterModel, 2);
@@ -302,7 +299,7 @@ void TXeConfigFrame::BuildMiscTab() {
     Menu_sensing = new QMenu(this);
     Menu_sensing->setObjectName("Menu_sensing");
     auto add = [this](const char* name, const char* caption, void (TXeConfigFrame::*handler)()) {
-        QAction* action = Menu_sensing->addAction(QString::fromLatin1(caption));
+        QAction* action = Menu_sensing->addAction(ToQ(caption));
         action->setObjectName(name);
         connect(action, &QAction::triggered, this, handler);
         return action;

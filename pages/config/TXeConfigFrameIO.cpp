@@ -45,13 +45,6 @@ bool OwnEnabled(const QWidget* widget) { return !widget->testAttribute(Qt::WA_Fo
 
 std::string Text(const QLineEdit* edit) { return FromQ(edit->text()); }
 
-QLineEdit* MakeEdit(QWidget* parent, const char* name, int maxLength = 0) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    if (maxLength > 0) edit->setMaxLength(maxLength);
-    return edit;
-}
-
 // One row of a sub-page: the label in the first column, the controls after it.
 void AddRow(QGridLayout* grid, QLabel* label, std::initializer_list<QWidget*> controls) {
     const int row = grid->rowCount();
@@ -247,7 +240,7 @@ void TXeConfigFrame::BuildPortActivePage() {
                    const char* comboName) {
         label = MakeLabel(tab, labelName, caption);
         combo = MakeCombo(tab, comboName, kOffOn);
-        combo->setEditable(true);
+        MakeEditable(combo);
         combo->setInsertPolicy(QComboBox::NoInsert);
         AddRow(grid, label, {combo});
     };

@@ -414,9 +414,7 @@ void TXeDoctorFrame::SendAndReceive(const std::string& command, bool networkPaus
 }
 
 void TXeDoctorFrame::Btn_SendClick() {
-    std::string text = FromQ(Memo_Cmd->toPlainText());
-    for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2)) text.replace(at, 1, "\r\n");
-    SendAndReceive(text, true);
+    SendAndReceive(widgets::FromMemo(Memo_Cmd), true);
 }
 
 void TXeDoctorFrame::Btn_Customize_Click(QObject* sender) {

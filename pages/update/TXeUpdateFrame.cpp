@@ -12,6 +12,7 @@
 #include "shell/MessageBox.h"
 #include "shell/StatusPanels.h"
 #include "shell/TMainForm.h"
+#include "shell/WidgetParts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -157,8 +158,7 @@ TXeUpdateFrame::TXeUpdateFrame(QWidget* parent) : QFrame(parent) {
     int y = 282;
     for (const Row& r : rows) {
         *r.label = MakeLabel(this, r.names[0], r.caption, {16, y + 3, 140, 20}, true);
-        *r.edit = new QLineEdit(this);
-        (*r.edit)->setObjectName(r.names[1]);
+        *r.edit = widgets::MakeEdit(this, r.names[1]);
         (*r.edit)->setGeometry(160, y, 400, 26);
         (*r.edit)->setReadOnly(true);
         *r.pick = MakeButton(this, r.names[2], "...", {566, y, 36, 26}, true);

@@ -1,0 +1,153 @@
+// The 8-bit code page of the GUI edge: reversible conversion and the choice from the locale.
+#include "platform/CodePage.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+namespace {
+
+using platform::DecodeBytes;
+using platform::EncodeText;
+
+const char* const kSingleByte[] = {"CP1252", "CP1250", "CP1251", "CP1253", "CP1254",
+                                   "CP1255", "CP1256", "CP1257", "CP1258", "CP874"};
+const char* const kDoubleByte[] = {"CP932", "CP936", "CP949", "CP950"};
+
+std::string Hex(const std::string& bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char b : bytes) out += std::string{digits[b >> 4], digits[b & 15], ' '};
+    return out;
+}
+
+TEST(CodePageRoundTrip, EverySingleByteComesBackInEveryCodePage) {
+    std::string all;
+    for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+    for (const char* cp : kSingleByte) {
+        SCOPED_TRACE(cp);
+        for (int b = 0; b < 256; ++b) {
+            const std::string byte(1, static_cast<char>(b));
+            const std::u32string chars = DecodeBytes(byte, cp);
+            ASSERT_EQ(chars.size(), 1u) << b;
+            EXPECT_EQ(EncodeText(chars, cp), byte) << b;
+        }
+        EXPECT_EQ(EncodeText(DecodeBytes(all, cp), cp), all);
+    }
+    for (const char* cp : kDoubleByte) {
+        SCOPED_TRACE(cp);
+        for (int b = 0; b < 256; ++b) {
+            const std::string byte(1, static_cast<char>(b));
+            EXPECT_EQ(EncodeText(DecodeBytes(byte, cp), cp), byte) << b;
+        }
+        EXPECT_EQ(EncodeText(DecodeBytes(all, cp), cp), all);
+    }
+}
+
+TEST(CodePageRoundTrip, EveryPairOfTheDoubleByteCodePagesComesBack) {
+    // Valid, unassigned, invalid and written-back-differently pairs alike, each also
+    // followed by a byte that could start a pair of its own.
+    for (const char* cp : kDoubleByte) {
+        SCOPED_TRACE(cp);
+        int failures = 0;
+        for (int lead = 0x80; lead < 256 && failures < 5; ++lead)
+            for (int trail = 0; trail < 256 && failures < 5; ++trail) {
+                const std::string bytes{static_cast<char>(lead), static_cast<char>(trail), '\x81', 'A'};
+                const std::string back = EncodeText(DecodeBytes(bytes, cp), cp);
+                if (back != bytes) {
+                    ++failures;
+                    ADD_FAILURE() << Hex(bytes) << "came back as " << Hex(back);
+                }
+            }
+    }
+}
+
+TEST(CodePageRoundTrip, TextShowsAsTheCodePageMeansIt) {
+    const struct {
+        const char* cp;
+        std::string bytes;
+        std::u32string chars;
+    } cases[] = {
+        {"CP1252", "\xC5\x81odz", U"\u00C5\u0081odz"},           // undefined 0x81 as Windows shows it
+        {"CP1252", "\x80\x8D\x9D\xFF", U"\u20AC\u008D\u009D\u00FF"},
+        {"CP1251", "\xD0\xF3\xF1\xF1\xEA\xE8\xE9", U"\u0420\u0443\u0441\u0441\u043A\u0438\u0439"},
+        {"CP1251", "\x98", U"\u0098"},
+        {"CP1253", "\xAA\xC1", U"\uEFAA\u0391"},                  // undefined above 0x9F: private use
+        {"CP1250", "\xA3\xF3\x64\x9F", U"\u0141\u00F3d\u017A"},
+        {"CP932", "\x93\xFA\x96\x7B\x8C\xEA", U"\u65E5\u672C\u8A9E"},
+        {"CP932", "\xB1\xB2", U"\uFF71\uFF72"},                    // half-width katakana
+        {"CP932", "\x81\x20", U"\u0081 "},                        // lead byte before a blank
+        {"CP932", "\xA0\xFD", U"\uEFA0\uEFFD"},
+        {"CP932", "\x82", U"\u0082"},                             // lead byte at the end
+        {"CP936", "\xC4\xE3\xBA\xC3", U"\u4F60\u597D"},
+        {"CP950", "\xA4\xA4\xA4\xE5", U"\u4E2D\u6587"},
+        {"CP949", "\xC7\xD1\xB1\xDB", U"\uD55C\uAE00"},
+        {"CP949", "\xA2\xE8", U"\uEFA2\uEFE8"},                   // an unassigned pair in range
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.cp) + " " + Hex(c.bytes));
+        EXPECT_EQ(DecodeBytes(c.bytes, c.cp), c.chars);
+        EXPECT_EQ(EncodeText(c.chars, c.cp), c.bytes);
+    }
+}
+
+TEST(CodePageRoundTrip, BothFormsOfACharacterThatHasTwoComeBack) {
+    // The code page holds small Roman numeral one twice; each form keeps its own bytes.
+    for (const std::string& bytes : {std::string("\xEE\xEF"), std::string("\xFA\x40")})
+        EXPECT_EQ(EncodeText(DecodeBytes(bytes, "CP932"), "CP932"), bytes) << Hex(bytes);
+}
+
+TEST(CodePageRoundTrip, TypedTextTheCodePageCannotHoldBecomesQuestionMarks) {
+    EXPECT_EQ(EncodeText(U"\u20AC\u4E00x", "CP1252"), "\x80?x");
+    EXPECT_EQ(EncodeText(U"\u20AC\u0410", "CP1251"), "\x88\xC0");
+}
+
+TEST(CodePageChoice, FollowsTheLocaleAsWindowsDoesItsAnsiCodePage) {
+    const std::map<std::string, std::string> cases = {
+        {"ru_RU.UTF-8", "CP1251"}, {"uk_UA", "CP1251"},        {"bg_BG.UTF-8", "CP1251"},
+        {"sr_RS", "CP1251"},       {"sr_RS@latin", "CP1250"},  {"pl_PL.UTF-8", "CP1250"},
+        {"cs_CZ", "CP1250"},       {"sk_SK", "CP1250"},        {"hu_HU", "CP1250"},
+        {"ro_RO", "CP1250"},       {"hr_HR", "CP1250"},        {"sl_SI", "CP1250"},
+        {"el_GR.UTF-8", "CP1253"}, {"tr_TR", "CP1254"},        {"he_IL", "CP1255"},
+        {"ar_EG.UTF-8", "CP1256"}, {"lt_LT", "CP1257"},        {"lv_LV", "CP1257"},
+        {"et_EE", "CP1257"},       {"vi_VN", "CP1258"},        {"th_TH.UTF-8", "CP874"},
+        {"ja_JP.eucJP", "CP932"},  {"zh_CN.UTF-8", "CP936"},   {"zh_SG", "CP936"},
+        {"zh_TW.Big5", "CP950"},   {"zh_HK.UTF-8", "CP950"},   {"ko_KR.UTF-8", "CP949"},
+        {"de_DE.UTF-8", "CP1252"}, {"en_US", "CP1252"},        {"C.UTF-8", "CP1252"},
+        {"C", "CP1252"},           {"POSIX", "CP1252"},        {"", "CP1252"},
+    };
+    for (const auto& [locale, cp] : cases) EXPECT_EQ(platform::CodePageForLocale(locale), cp) << locale;
+}
+
+TEST(CodePageChoice, TheFirstSetLocaleVariableDecidesAndTheOverrideWins) {
+    using Env = std::map<std::string, std::string>;
+    const struct {
+        const char* what;
+        Env env;
+        const char* codePage;
+        bool warns;
+    } cases[] = {
+        {"nothing set", {}, "CP1252", false},
+        {"LANG", {{"LANG", "ru_RU.UTF-8"}}, "CP1251", false},
+        {"LC_CTYPE before LANG", {{"LANG", "ru_RU.UTF-8"}, {"LC_CTYPE", "ja_JP.UTF-8"}}, "CP932", false},
+        {"LC_ALL before both", {{"LANG", "ru_RU"}, {"LC_CTYPE", "ja_JP"}, {"LC_ALL", "el_GR"}}, "CP1253", false},
+        {"empty counts as unset", {{"LC_ALL", ""}, {"LANG", "pl_PL"}}, "CP1250", false},
+        {"override by number", {{"LANG", "de_DE"}, {"MORVIN_CODEPAGE", "1251"}}, "CP1251", false},
+        {"override by name", {{"MORVIN_CODEPAGE", "windows-932"}}, "CP932", false},
+        {"override in lower case", {{"MORVIN_CODEPAGE", "cp1257"}}, "CP1257", false},
+        {"unknown override", {{"LANG", "tr_TR"}, {"MORVIN_CODEPAGE", "no-such-page"}}, "CP1254", true},
+        {"override that is not ASCII based", {{"MORVIN_CODEPAGE", "UTF-16"}}, "CP1252", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const platform::CodePageChoice choice = platform::ChooseCodePage([&](const char* name) -> const char* {
+            auto found = c.env.find(name);
+            return found == c.env.end() ? nullptr : found->second.c_str();
+        });
+        EXPECT_EQ(choice.codePage, c.codePage);
+        EXPECT_EQ(!choice.warning.empty(), c.warns) << choice.warning;
+    }
+}
+
+}  // namespace

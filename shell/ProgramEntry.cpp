@@ -1,8 +1,8 @@
 #include "shell/ProgramEntry.h"
 
 #include "platform/InstanceLock.h"
-#include "shell/Application.h"
-#include "shell/MessageBox.h"
+#include "gui/Application.h"
+#include "gui/MessageBox.h"
 
 #include <QTimer>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 
 #include "printer/ConversionError.h"
 #include "shell/CustomButtons.h"
-#include "shell/GuiText.h"
+#include "gui/GuiText.h"
 
 #include <QEvent>
 #include <QKeyEvent>

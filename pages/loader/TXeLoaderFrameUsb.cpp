@@ -5,7 +5,7 @@
 
 #include "pages/loader/udisk/UsbDiskFolders.h"
 #include "pages/loader/udisk/clsUDisk.h"
-#include "shell/GuiText.h"
+#include "gui/GuiText.h"
 
 #include <QByteArray>
 #include <QComboBox>

@@ -8,8 +8,8 @@
 #include "pages/loader/fonts/TfrmDownloadTTFSelect.h"
 #include "platform/CodePage.h"
 #include "platform/ProgramFile.h"
-#include "shell/FileDialogs.h"
-#include "shell/GuiText.h"
+#include "gui/FileDialogs.h"
+#include "gui/GuiText.h"
 
 #include <QFileDialog>
 #include <QFontDialog>

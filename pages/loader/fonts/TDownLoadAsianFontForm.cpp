@@ -4,8 +4,8 @@
 #include "pages/loader/fonts/FontFiles.h"
 #include "pages/loader/fonts/FontUi.h"
 #include "platform/CodePage.h"
-#include "shell/GuiText.h"
-#include "shell/MessageBox.h"
+#include "gui/GuiText.h"
+#include "gui/MessageBox.h"
 
 #include <QComboBox>
 #include <QFontDialog>

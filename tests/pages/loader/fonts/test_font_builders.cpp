@@ -8,9 +8,9 @@
 #include "pages/loader/fonts/TSelectFontTypeForm.h"
 #include "pages/loader/fonts/TfrmDownloadTTFSelect.h"
 #include "platform/ProgramFile.h"
-#include "shell/FileDialogs.h"
-#include "shell/GuiText.h"
-#include "shell/MessageBox.h"
+#include "gui/FileDialogs.h"
+#include "gui/GuiText.h"
+#include "gui/MessageBox.h"
 #include "tests/support/TempDir.h"
 
 #include <QApplication>

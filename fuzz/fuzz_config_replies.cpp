@@ -7,7 +7,7 @@
 #include "printer/ConversionError.h"
 #include "printer/VorlaPrinter.h"
 #include "printer/stDataInfo.h"
-#include "shell/MessageBox.h"
+#include "gui/MessageBox.h"
 #include "tests/support/FakePort.h"
 
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include "platform/ProgramFile.h"
 #include "printer/ConversionError.h"
 #include "printer/IniFile.h"
-#include "shell/GuiText.h"
+#include "gui/GuiText.h"
 #include "shell/LanguageApply.h"
 #include "shell/TCustomizeForm.h"
 #include "shell/TMainForm.h"

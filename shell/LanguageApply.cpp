@@ -1,8 +1,8 @@
 #include "shell/LanguageApply.h"
 
 #include "pages/config/TXeConfigFrame.h"
-#include "shell/GuiText.h"
-#include "shell/LanguageTextHolder.h"
+#include "gui/GuiText.h"
+#include "gui/LanguageTextHolder.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -4,7 +4,7 @@
 // member of a page, or switches a control on or off. Steps whose target does not exist on
 // the page are skipped, so controls and members that a page adds later take their texts
 // without a change here.
-#include "shell/LanguageInfo.h"
+#include "gui/LanguageInfo.h"
 #include "shell/TMainForm.h"
 
 #include <QString>

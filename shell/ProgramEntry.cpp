@@ -2,8 +2,8 @@
 
 #include "platform/CodePage.h"
 #include "platform/InstanceLock.h"
-#include "shell/Application.h"
-#include "shell/MessageBox.h"
+#include "gui/Application.h"
+#include "gui/MessageBox.h"
 
 #include <QTimer>
 #include <cstdlib>

@@ -3,9 +3,9 @@
 #include "pages/config/TXeConfigFrame.h"
 #include "platform/ProgramFile.h"
 #include "printer/IniFile.h"
-#include "shell/FileDialogs.h"
-#include "shell/GuiText.h"
-#include "shell/MessageBox.h"
+#include "gui/FileDialogs.h"
+#include "gui/GuiText.h"
+#include "gui/MessageBox.h"
 #include "shell/TMainForm.h"
 
 #include <QAbstractButton>

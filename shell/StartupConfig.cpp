@@ -7,8 +7,8 @@
 #include "pages/config/TXeConfigFrame.h"
 #include "printer/ConversionError.h"
 #include "printer/Identification.h"
-#include "shell/Application.h"
-#include "shell/GuiText.h"
+#include "gui/Application.h"
+#include "gui/GuiText.h"
 #include "shell/TMainForm.h"
 
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 #include "shell/Startup.h"
 
 #include "pages/doctor/TXeDoctorFrame.h"
-#include "shell/GuiText.h"
+#include "gui/GuiText.h"
 #include "shell/TMainForm.h"
 
 #include <QPushButton>

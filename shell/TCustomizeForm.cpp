@@ -2,8 +2,8 @@
 
 #include "printer/ConversionError.h"
 #include "shell/CustomButtons.h"
-#include "shell/GuiText.h"
-#include "shell/WidgetParts.h"
+#include "gui/GuiText.h"
+#include "gui/WidgetParts.h"
 
 #include <QEvent>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #include "shell/TForm_Version.h"
 
-#include "shell/GuiText.h"
+#include "gui/GuiText.h"
 #include "shell/ProgramEntry.h"
 #include "shell/TMainForm.h"
 

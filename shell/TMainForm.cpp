@@ -11,10 +11,10 @@
 #include "printer/Identification.h"
 #include "printer/SelectedAdapter.h"
 #include "printer/TextTrim.h"
-#include "shell/Application.h"
-#include "shell/GuiText.h"
-#include "shell/MessageBox.h"
-#include "shell/StatusPanels.h"
+#include "gui/Application.h"
+#include "gui/GuiText.h"
+#include "gui/MessageBox.h"
+#include "gui/StatusPanels.h"
 #include "shell/TForm_Version.h"
 
 #include <QAbstractButton>
@@ -30,7 +30,6 @@
 #include <QTabWidget>
 #include <QTimer>
 
-TMainForm* MainForm = nullptr;
 std::string AppVersion = "V1.007";
 VorlaPrinter UnitPrinter;
 

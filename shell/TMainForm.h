@@ -6,6 +6,7 @@
 #include "printer/cFunc.h"
 #include "printer/cGlobalInfo.h"
 #include "shell/cLanguage.h"
+#include "gui/MainFormServices.h"
 
 #include <QMainWindow>
 
@@ -29,25 +30,21 @@ class TForm_Version;
 // The tool a program is; fixed by each program's entry when it is built.
 enum class TTool { Update, Config, Loader, Doctor };
 
-class TMainForm;
-// The application's main window; set before the constructor's own work, so code that runs
-// inside the constructor may already use it.
-extern TMainForm* MainForm;
 // "V1.007", shown after the code name in the caption.
 extern std::string AppVersion;
 // The main window's own printer connection (plug-in handling, identification).
 extern VorlaPrinter UnitPrinter;
 
-class TMainForm : public QMainWindow {
+class TMainForm : public QMainWindow, public TMainFormServices {
     Q_OBJECT
 public:
     explicit TMainForm(TTool tool, QWidget* owner = nullptr);
     ~TMainForm() override;
 
     // Services to the pages.
-    void EnableMenus(bool enable);
+    void EnableMenus(bool enable) override;
     void UpdateStatusBar(VorlaPrinter* printer);
-    void RefreshAdapterList();
+    void RefreshAdapterList() override;
     bool IdentifyPrinter();
     // Opens and identifies the present USB printers until one answers (all tools but
     // MorvinUpdate, at start).
@@ -81,7 +78,7 @@ public:
     QAction* mi_Help = nullptr;
     QAction* mi_Open = nullptr;
     QAction* mi_Save = nullptr;
-    TStatusPanels* MyStatusBar = nullptr;
+    // MyStatusBar: from TMainFormServices.
     QFileDialog* mOpenDialog = nullptr;
     QFileDialog* mSaveDialog = nullptr;
     QAction* mi_Customize = nullptr;
@@ -97,10 +94,8 @@ public:
     TXeUpdateFrame* UpdateFrame = nullptr;
     TForm_Version* VersionForm = nullptr;
     std::vector<QAction*> LanguageMenuItems;
-    std::vector<std::string> AdapterList;
-    // Read freely; write through SetSelectedAdapter, which also tells the network search.
-    std::string SelectedAdapter;
-    void SetSelectedAdapter(const std::string& adapter);
+    // AdapterList and SelectedAdapter: from TMainFormServices.
+    void SetSelectedAdapter(const std::string& adapter) override;
 
     // The settings record (DataInfo) into the configuration page's controls, and back.
     void DataInfoToControls();

@@ -4,8 +4,8 @@
 
 #include "pages/loader/TXeLoaderFrame.h"
 #include "pages/update/TXeUpdateFrame.h"
-#include "shell/FileDialogs.h"
-#include "shell/GuiText.h"
+#include "gui/FileDialogs.h"
+#include "gui/GuiText.h"
 
 #include <QFileDialog>
 #include <QLineEdit>

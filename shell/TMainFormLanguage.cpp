@@ -1,5 +1,5 @@
 // The main window's Language menu and its texts appliers.
-#include "shell/GuiText.h"
+#include "gui/GuiText.h"
 #include "shell/LanguageApply.h"
 #include "shell/TMainForm.h"
 

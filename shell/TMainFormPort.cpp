@@ -1,7 +1,7 @@
 // The Port menu: the port-setting dialog with the language's texts and the remembered network
 // address; after OK the status bar shows the connection the dialog recorded.
-#include "shell/Application.h"
-#include "shell/GuiText.h"
+#include "gui/Application.h"
+#include "gui/GuiText.h"
 #include "shell/LanguageApply.h"
 #include "shell/TMainForm.h"
 #include "shell/TPortSettingForm.h"

@@ -6,10 +6,10 @@
 #include "printer/Identification.h"
 #include "printer/TGlobalData.h"
 #include "printer/cFunc.h"
-#include "shell/Application.h"
-#include "shell/ExchangeGuard.h"
-#include "shell/GuiText.h"
-#include "shell/StatusPanels.h"
+#include "gui/Application.h"
+#include "gui/ExchangeGuard.h"
+#include "gui/GuiText.h"
+#include "gui/StatusPanels.h"
 #include "shell/TMainForm.h"
 
 #include <QCheckBox>

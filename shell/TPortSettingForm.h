@@ -4,7 +4,7 @@
 // current printer), asks the printer for its identification and stores the result.
 #include "printer/PrinterSearch.h"
 #include "printer/VorlaPrinter.h"
-#include "shell/WidgetParts.h"
+#include "gui/WidgetParts.h"
 
 #include <QDialog>
 #include <QSpinBox>

@@ -63,11 +63,20 @@ LanguageInfo cLanguage::ReadLanguageFile(const IniFile& ini) {
     return language;
 }
 
-bool LanguageMenuShown() { return MainForm && MainForm->mi_Lang && MainForm->mi_Lang->isVisible(); }
+namespace {
+// The language menu lives on the real main window only.
+TMainForm* LanguageWindow() { return dynamic_cast<TMainForm*>(MainForm); }
+}  // namespace
+
+bool LanguageMenuShown() {
+    TMainForm* form = LanguageWindow();
+    return form && form->mi_Lang && form->mi_Lang->isVisible();
+}
 
 int CheckedLanguageIndex() {
-    if (!MainForm) return -1;
-    const std::vector<QAction*>& items = MainForm->LanguageMenuItems;
+    TMainForm* form = LanguageWindow();
+    if (!form) return -1;
+    const std::vector<QAction*>& items = form->LanguageMenuItems;
     for (size_t i = 0; i < items.size(); ++i)
         if (items[i]->isChecked()) return static_cast<int>(i);
     return -1;

@@ -3,7 +3,7 @@
 // into LanguageList. Language files are only read, never written; a file that cannot be
 // read, is not an INI file or lacks keys gives the English defaults for what it lacks.
 #include "printer/cFunc.h"
-#include "shell/LanguageInfo.h"
+#include "gui/LanguageInfo.h"
 
 #include <memory>
 #include <string>

@@ -2,8 +2,8 @@
 // Small pieces the configuration page's sources share: text trimming, combo selection and
 // the construction of its controls.
 #include "printer/TextTrim.h"
-#include "shell/GuiText.h"
-#include "shell/WidgetParts.h"
+#include "gui/GuiText.h"
+#include "gui/WidgetParts.h"
 
 #include <QComboBox>
 #include <QLabel>

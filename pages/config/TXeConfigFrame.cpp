@@ -4,10 +4,10 @@
 #include "printer/TGlobalData.h"
 #include "printer/VorlaPrinter.h"
 #include "printer/cFunc.h"
-#include "shell/ExchangeGuard.h"
-#include "shell/GuiText.h"
-#include "shell/MessageBox.h"
-#include "shell/TMainForm.h"
+#include "gui/ExchangeGuard.h"
+#include "gui/GuiText.h"
+#include "gui/MessageBox.h"
+#include "gui/MainFormServices.h"
 #include "pages/config/FrameParts.h"
 
 #include <QCheckBox>

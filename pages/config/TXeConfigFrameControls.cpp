@@ -6,8 +6,8 @@
 #include "pages/config/FrameParts.h"
 #include "printer/ConversionError.h"
 #include "printer/VorlaPrinter.h"
-#include "shell/ExchangeGuard.h"
-#include "shell/GuiText.h"
+#include "gui/ExchangeGuard.h"
+#include "gui/GuiText.h"
 
 #include <QComboBox>
 #include <QCursor>

@@ -7,8 +7,8 @@
 #include "printer/ConversionError.h"
 #include "printer/VorlaPrinter.h"
 #include "printer/stDataInfo.h"
-#include "shell/ExchangeGuard.h"
-#include "shell/GuiText.h"
+#include "gui/ExchangeGuard.h"
+#include "gui/GuiText.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -9,12 +9,12 @@
 #include "printer/TGlobalData.h"
 #include "printer/VorlaPrinter.h"
 #include "printer/cFunc.h"
-#include "shell/ExchangeGuard.h"
-#include "shell/FileDialogs.h"
-#include "shell/GuiText.h"
-#include "shell/MessageBox.h"
-#include "shell/TMainForm.h"
-#include "shell/WidgetParts.h"
+#include "gui/ExchangeGuard.h"
+#include "gui/FileDialogs.h"
+#include "gui/GuiText.h"
+#include "gui/MessageBox.h"
+#include "gui/MainFormServices.h"
+#include "gui/WidgetParts.h"
 
 #include <QFileDialog>
 #include <QGridLayout>

@@ -2,7 +2,7 @@
 // The diagnostics page: a reply log, a command console, fourteen custom command buttons and
 // the buttons of the printer tests and service commands (status and error codes, cutter,
 // calibration, print head, buzzer, dump mode and capture, communication timing).
-#include "shell/LanguageTextHolder.h"
+#include "gui/LanguageTextHolder.h"
 
 #include <QFrame>
 

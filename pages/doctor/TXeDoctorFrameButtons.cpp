@@ -9,11 +9,11 @@
 #include "printer/VorlaPrinter.h"
 #include "printer/cFunc.h"
 #include "printer/cQryTmDef.h"
-#include "shell/ExchangeGuard.h"
-#include "shell/FileDialogs.h"
-#include "shell/GuiText.h"
-#include "shell/LanguageInfo.h"
-#include "shell/MessageBox.h"
+#include "gui/ExchangeGuard.h"
+#include "gui/FileDialogs.h"
+#include "gui/GuiText.h"
+#include "gui/LanguageInfo.h"
+#include "gui/MessageBox.h"
 
 #include <QFileDialog>
 #include <QProgressBar>

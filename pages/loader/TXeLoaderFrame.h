@@ -1,7 +1,7 @@
 #pragma once
 // The loader page: the printer's memory directory, and the download list with its downloads
 // of labels, graphics, texts, databases, fonts and other files to the printer.
-#include "shell/LanguageTextHolder.h"
+#include "gui/LanguageTextHolder.h"
 
 #include <QFrame>
 

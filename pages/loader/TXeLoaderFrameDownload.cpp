@@ -9,9 +9,9 @@
 #include "platform/FileSave.h"
 #include "platform/ProgramFile.h"
 #include "printer/VorlaPrinter.h"
-#include "shell/ExchangeGuard.h"
-#include "shell/FileDialogs.h"
-#include "shell/MessageBox.h"
+#include "gui/ExchangeGuard.h"
+#include "gui/FileDialogs.h"
+#include "gui/MessageBox.h"
 
 #include <QFileDialog>
 #include <QRadioButton>

@@ -5,8 +5,8 @@
 
 #include "pages/loader/udisk/UsbDiskFolders.h"
 #include "pages/loader/udisk/clsUDisk.h"
-#include "shell/GuiText.h"
-#include "shell/MessageBox.h"
+#include "gui/GuiText.h"
+#include "gui/MessageBox.h"
 
 #include <QByteArray>
 #include <QComboBox>

@@ -5,14 +5,14 @@
 #include "printer/SelectedAdapter.h"
 #include "printer/TCom.h"
 #include "printer/VorlaPrinter.h"
-#include "shell/Application.h"
-#include "shell/ExchangeGuard.h"
-#include "shell/FileDialogs.h"
-#include "shell/GuiText.h"
-#include "shell/MessageBox.h"
-#include "shell/StatusPanels.h"
-#include "shell/TMainForm.h"
-#include "shell/WidgetParts.h"
+#include "gui/Application.h"
+#include "gui/ExchangeGuard.h"
+#include "gui/FileDialogs.h"
+#include "gui/GuiText.h"
+#include "gui/MessageBox.h"
+#include "gui/StatusPanels.h"
+#include "gui/MainFormServices.h"
+#include "gui/WidgetParts.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 // box per printer, and five file rows (printer firmware, LCD firmware, LCD graphics, setting
 // file, object download) whose "Update" sends the file to every ticked printer at once.
 #include "pages/update/ctrl/cCtrlPrinter.h"
-#include "shell/LanguageTextHolder.h"
+#include "gui/LanguageTextHolder.h"
 
 #include <QFrame>
 

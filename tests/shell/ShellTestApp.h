@@ -2,8 +2,8 @@
 // Shared by the shell's test programs: the one application object (the tool's own, with its
 // catcher, pump and asker), a recorder that stands in for message boxes, and a bounded wait
 // that keeps the event loop running.
-#include "shell/Application.h"
-#include "shell/MessageBox.h"
+#include "gui/Application.h"
+#include "gui/MessageBox.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // own .ini and language files), a fixture sysfs tree without USB printers unless a test adds
 // them, and the status bar read back.
 #include "platform/ProgramFile.h"
-#include "shell/StatusPanels.h"
+#include "gui/StatusPanels.h"
 #include "shell/TMainForm.h"
 #include "tests/shell/ShellTestApp.h"
 #include "tests/support/SysfsFixture.h"

@@ -5,7 +5,7 @@
 #include "printer/ConversionError.h"
 #include "printer/IniFile.h"
 #include "shell/CustomButtons.h"
-#include "shell/GuiText.h"
+#include "gui/GuiText.h"
 #include "shell/TCustomizeForm.h"
 #include "shell/TMainForm.h"
 #include "shell/cLanguage.h"

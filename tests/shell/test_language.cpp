@@ -4,7 +4,7 @@
 #include "printer/IniFile.h"
 #include "printer/stDataInfo.h"
 #include "shell/LanguageApply.h"
-#include "shell/LanguageTextHolder.h"
+#include "gui/LanguageTextHolder.h"
 #include "shell/TMainForm.h"
 #include "shell/cLanguage.h"
 #include "tests/shell/ShellTestApp.h"

@@ -5,7 +5,7 @@
 #include "pages/update/TXeUpdateFrame.h"
 #include "platform/Clock.h"
 #include "printer/SelectedAdapter.h"
-#include "shell/StatusPanels.h"
+#include "gui/StatusPanels.h"
 #include "shell/TMainForm.h"
 #include "tests/shell/ShellTestApp.h"
 

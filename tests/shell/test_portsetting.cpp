@@ -8,7 +8,7 @@
 #include "printer/ConversionError.h"
 #include "printer/SelectedAdapter.h"
 #include "printer/TGlobalData.h"
-#include "shell/StatusPanels.h"
+#include "gui/StatusPanels.h"
 #include "shell/TMainForm.h"
 #include "tests/shell/ShellTestApp.h"
 #include "tests/support/FakePort.h"

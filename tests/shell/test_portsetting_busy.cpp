@@ -3,7 +3,7 @@
 // address field starts nothing.
 #include "shell/TPortSettingForm.h"
 
-#include "shell/StatusPanels.h"
+#include "gui/StatusPanels.h"
 #include "shell/TMainForm.h"
 #include "tests/shell/ShellTestApp.h"
 #include "tests/support/PrinterSimulator.h"

@@ -2,7 +2,7 @@
 // for the machine, the printer simulator's pty for the printer, and notices are injected
 // through the window's hot-plug monitor as udev would deliver them.
 #include "pages/config/TXeConfigFrame.h"
-#include "shell/StatusPanels.h"
+#include "gui/StatusPanels.h"
 #include "shell/TMainForm.h"
 #include "tests/shell/ShellTestApp.h"
 #include "tests/support/PrinterSimulator.h"

@@ -9,8 +9,8 @@
 #include "platform/CodePage.h"
 #include "platform/EventPump.h"
 #include "platform/ProgramFile.h"
-#include "shell/FileDialogs.h"
-#include "shell/GuiText.h"
+#include "gui/FileDialogs.h"
+#include "gui/GuiText.h"
 
 #include <QFileDialog>
 #include <QFontDialog>

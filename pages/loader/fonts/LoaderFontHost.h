@@ -5,8 +5,8 @@
 // made.
 #include "pages/loader/TXeLoaderFrame.h"
 #include "pages/loader/fonts/FontBuilders.h"
-#include "shell/GuiText.h"
-#include "shell/LanguageInfo.h"
+#include "gui/GuiText.h"
+#include "gui/LanguageInfo.h"
 
 #include <QTreeWidgetItem>
 

@@ -5,8 +5,8 @@
 #include "pages/loader/fonts/FontUi.h"
 #include "platform/CodePage.h"
 #include "platform/EventPump.h"
-#include "shell/GuiText.h"
-#include "shell/MessageBox.h"
+#include "gui/GuiText.h"
+#include "gui/MessageBox.h"
 
 #include <QComboBox>
 #include <QFontDialog>

@@ -1,7 +1,7 @@
 #include "pages/loader/fonts/TfrmDownloadTTFSelect.h"
 
 #include "platform/CodePage.h"
-#include "shell/GuiText.h"
+#include "gui/GuiText.h"
 
 #include <QHeaderView>
 #include <QLabel>

@@ -2,8 +2,8 @@
 // What the configuration page tests share: the application object, and reading a control's
 // state by its name so tables can say what a reply should leave behind.
 #include "pages/config/TXeConfigFrame.h"
-#include "shell/GuiText.h"
-#include "shell/MessageBox.h"
+#include "gui/GuiText.h"
+#include "gui/MessageBox.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -5,8 +5,8 @@
 
 #include "platform/Clock.h"
 #include "printer/VorlaPrinter.h"
-#include "shell/Application.h"
-#include "shell/MessageBox.h"
+#include "gui/Application.h"
+#include "gui/MessageBox.h"
 #include "tests/support/FakePort.h"
 
 #include <QPushButton>

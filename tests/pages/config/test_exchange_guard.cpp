@@ -1,6 +1,6 @@
 // The guard every page exchange runs under: controls off at the start, port closed and
 // controls on again on every way out, and no second exchange on top of a running one.
-#include "shell/ExchangeGuard.h"
+#include "gui/ExchangeGuard.h"
 
 #include "platform/Clock.h"
 #include "printer/ConversionError.h"

@@ -5,9 +5,9 @@
 #include "platform/Clock.h"
 #include "printer/TGlobalData.h"
 #include "printer/VorlaPrinter.h"
-#include "shell/FileDialogs.h"
-#include "shell/GuiText.h"
-#include "shell/MessageBox.h"
+#include "gui/FileDialogs.h"
+#include "gui/GuiText.h"
+#include "gui/MessageBox.h"
 #include "tests/support/FakePort.h"
 
 #include <QApplication>

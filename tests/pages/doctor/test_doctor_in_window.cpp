@@ -4,7 +4,7 @@
 #include "pages/doctor/TXeDoctorFrame.h"
 #include "platform/Clock.h"
 #include "printer/VorlaPrinter.h"
-#include "shell/GuiText.h"
+#include "gui/GuiText.h"
 #include "shell/LanguageApply.h"
 #include "shell/TMainForm.h"
 #include "tests/shell/ShellTestApp.h"

@@ -7,8 +7,8 @@
 #include "platform/FileSave.h"
 #include "platform/ProgramFile.h"
 #include "printer/VorlaPrinter.h"
-#include "shell/FileDialogs.h"
-#include "shell/MessageBox.h"
+#include "gui/FileDialogs.h"
+#include "gui/MessageBox.h"
 #include "tests/support/FakePort.h"
 #include "tests/support/TempDir.h"
 

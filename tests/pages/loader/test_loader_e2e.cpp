@@ -6,7 +6,7 @@
 #include "platform/ProgramFile.h"
 #include "platform/Roots.h"
 #include "printer/VorlaPrinter.h"
-#include "shell/MessageBox.h"
+#include "gui/MessageBox.h"
 #include "tests/support/PrinterSimulator.h"
 #include "tests/support/SimulatorLink.h"
 #include "tests/support/TempDir.h"

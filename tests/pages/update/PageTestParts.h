@@ -2,8 +2,8 @@
 // What the update page's GUI tests share: box texts recorded instead of shown, the text of a
 // grid cell by its 1-based row, and a look at the page during a run.
 #include "pages/update/TXeUpdateFrame.h"
-#include "shell/GuiText.h"
-#include "shell/MessageBox.h"
+#include "gui/GuiText.h"
+#include "gui/MessageBox.h"
 
 #include <QTableWidget>
 #include <QTimer>

@@ -7,7 +7,7 @@
 #include "WriteGate.h"
 
 #include "pages/update/TXeUpdateFrame.h"
-#include "shell/GuiText.h"
+#include "gui/GuiText.h"
 #include "tests/support/FakePort.h"
 #include "tests/support/SysfsFixture.h"
 #include "tests/support/TempDir.h"

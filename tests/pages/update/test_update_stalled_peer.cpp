@@ -6,7 +6,7 @@
 
 #include "pages/update/TXeUpdateFrame.h"
 #include "platform/Asker.h"
-#include "shell/GuiText.h"
+#include "gui/GuiText.h"
 #include "tests/support/PrinterSimulator.h"
 #include "tests/support/SysfsFixture.h"
 #include "tests/support/TempDir.h"

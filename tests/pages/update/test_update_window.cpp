@@ -6,10 +6,10 @@
 #include "UpdateTestClock.h"
 
 #include "pages/update/TXeUpdateFrame.h"
-#include "shell/Application.h"
-#include "shell/GuiText.h"
-#include "shell/MessageBox.h"
-#include "shell/StatusPanels.h"
+#include "gui/Application.h"
+#include "gui/GuiText.h"
+#include "gui/MessageBox.h"
+#include "gui/StatusPanels.h"
 #include "shell/TMainForm.h"
 
 #include <QCheckBox>

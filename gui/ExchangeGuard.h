@@ -7,7 +7,7 @@
 // Acquired() tells the handler to return at once. While the guard holds, the application
 // knows an exchange is under way (plug-in notices and closing the window wait for its end).
 #include "printer/VorlaPrinter.h"
-#include "shell/Application.h"
+#include "gui/Application.h"
 
 #include <functional>
 #include <optional>

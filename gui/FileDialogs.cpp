@@ -1,6 +1,6 @@
-#include "shell/FileDialogs.h"
+#include "gui/FileDialogs.h"
 
-#include "shell/GuiText.h"
+#include "gui/GuiText.h"
 
 #include <QFile>
 #include <QFileDialog>

@@ -1,7 +1,7 @@
 #pragma once
 // Controls built with their component name as object name, as every page and dialog needs them,
 // and the single-line edit and spin edit that every page and dialog uses.
-#include "shell/GuiText.h"
+#include "gui/GuiText.h"
 
 #include <QComboBox>
 #include <QContextMenuEvent>

@@ -1,11 +1,11 @@
-#include "shell/Application.h"
+#include "gui/Application.h"
 
 #include "platform/Asker.h"
 #include "platform/EventPump.h"
 #include "printer/ConversionError.h"
-#include "shell/CaptionStyle.h"
-#include "shell/GuiText.h"
-#include "shell/MessageBox.h"
+#include "gui/CaptionStyle.h"
+#include "gui/GuiText.h"
+#include "gui/MessageBox.h"
 
 #include <QThread>
 #include <exception>

@@ -1,6 +1,6 @@
-#include "shell/StatusPanels.h"
+#include "gui/StatusPanels.h"
 
-#include "shell/GuiText.h"
+#include "gui/GuiText.h"
 
 #include <QLabel>
 

@@ -1,6 +1,6 @@
-#include "shell/MessageBox.h"
+#include "gui/MessageBox.h"
 
-#include "shell/GuiText.h"
+#include "gui/GuiText.h"
 
 #include <QApplication>
 #include <QMessageBox>

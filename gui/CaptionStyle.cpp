@@ -1,4 +1,4 @@
-#include "shell/CaptionStyle.h"
+#include "gui/CaptionStyle.h"
 
 #include <QFontMetrics>
 #include <QPainter>

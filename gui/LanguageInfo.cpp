@@ -1,4 +1,4 @@
-#include "shell/LanguageInfo.h"
+#include "gui/LanguageInfo.h"
 
 #include <iterator>
 

@@ -1,0 +1,3 @@
+#include "gui/MainFormServices.h"
+
+TMainFormServices* MainForm = nullptr;

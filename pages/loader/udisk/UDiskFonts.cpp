@@ -71,6 +71,10 @@ clsUDiskSoftFont::clsUDiskSoftFont(const std::string& source, const std::string&
         p = rows + rowBytes * height;
         // The tables reach codes 0-511 only; a glyph beyond them could never be found.
         if (code >= TableEntries) continue;
+        // Block numbers are 16 bits and 0xFFFF marks a missing character: a glyph that would
+        // start beyond them cannot be addressed, and a wrapped number would point at another.
+        if (Data.size() / BlockBytes >= 0xFFFF)
+            throw UDiskError("Soft font file \"" + source + "\" is too large for a USB-disk font file.");
 
         blocks[code] = static_cast<uint16_t>(Data.size() / BlockBytes);
         offsets[code] = static_cast<uint16_t>(Data.size() % BlockBytes);

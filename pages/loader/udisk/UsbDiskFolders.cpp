@@ -131,12 +131,6 @@ std::string LabelDir(const std::string& driveRoot) {
     return (root == "/" ? std::string() : root) + "/LABELDIR";
 }
 
-bool EnsureFolder(const std::string& folder) {
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    return IsFolder(folder);
-}
-
 void CreateUsbFolderLayout(const std::string& base) {
     const platform::Folder labelDir = OpenBase(base, true);
     for (const char* folder : kLayoutFolders) labelDir.Sub(folder, true);

@@ -26,8 +26,6 @@ std::string LabelDir(const std::string& driveRoot);
 // deleted or written there), a link in a layout folder is neither listed, deleted nor written
 // through. Only regular files count as the drive's files.
 
-// Creates the folder with every missing parent; false when it does not exist afterwards.
-bool EnsureFolder(const std::string& folder);
 // Creates base and its ten folders where missing; links stay as they are. A drive that is not
 // writable, or a link where a folder belongs, shows up when a file is written there.
 void CreateUsbFolderLayout(const std::string& base);

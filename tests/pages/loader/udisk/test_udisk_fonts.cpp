@@ -122,6 +122,19 @@ TEST(UDiskSoftFont, CodesBeyondTheTablesAreLeftOut) {
     EXPECT_EQ(TableEntry(font.Data, 512 + 1024, 300), 2);
 }
 
+// Block numbers are 16 bits with 0xFFFF for "no character": a character that would start past
+// them is refused instead of being written with a wrapped number.
+TEST(UDiskSoftFont, CharactersBeyondTheLastBlockNumberAreRefused) {
+    TempDir dir;
+    const auto fontWithTallFirstGlyph = [](uint16_t height) {
+        return SoftFontFile('E', 0, 10, {{65, 0, 0, 4096, height, 40, std::string(size_t{512} * height, '\x5A')},
+                                         {66, 0, 0, 8, 1, 40, "\x11"}});
+    };
+    clsUDiskSoftFont fits(dir.Write("fits.Bin", fontWithTallFirstGlyph(65000)), "VE");
+    EXPECT_EQ(TableEntry(fits.Data, fits.Data.size() - 2048, 66), (2 + 10 + 512 * 65000) / 512);
+    EXPECT_THROW(clsUDiskSoftFont(dir.Write("past.Bin", fontWithTallFirstGlyph(65535)), "VE"), UDiskError);
+}
+
 TEST(UDiskSoftFont, FilesWithoutTheirMarkersOrCutShortAreRefused) {
     TempDir dir;
     const std::string good = SoftFontFile('D', 0, 10, {{65, 0, 0, 16, 4, 40, std::string(8, '\x7E')}});

@@ -534,6 +534,24 @@ bool PrinterSimulator::WaitForConnections(int count, int timeoutMs) const {
     return s_->cv.wait_for(l, std::chrono::milliseconds(timeoutMs), [&] { return s_->connections >= count; });
 }
 
+bool PrinterSimulator::WaitForStreamEnd(const std::string& tail, int timeoutMs) const {
+    std::unique_lock<std::mutex> l(s_->m);
+    return s_->cv.wait_for(l, std::chrono::milliseconds(timeoutMs), [&] {
+        return s_->stream.size() >= tail.size() &&
+               s_->stream.compare(s_->stream.size() - tail.size(), tail.size(), tail) == 0;
+    });
+}
+
+bool PrinterSimulator::WaitForSearchAnswersSent(int timeoutMs) const {
+    std::unique_lock<std::mutex> l(s_->m);
+    return s_->cv.wait_for(l, std::chrono::milliseconds(timeoutMs), [&] {
+        if (!s_->udpOut.empty()) return false;
+        if (s_->udpFd < 0) return true;
+        pollfd p{s_->udpFd, POLLIN, 0};
+        return ::poll(&p, 1, 0) == 0;   // no question waits unread
+    });
+}
+
 // ---- The simulator's thread ----
 
 void PrinterSimulator::Run() {
@@ -704,9 +722,12 @@ void PrinterSimulator::Run() {
         if (udpIndex >= 0 && (fds[udpIndex].revents & POLLIN)) {
             sockaddr_in from{};
             socklen_t len = sizeof from;
-            ssize_t n = ::recvfrom(fds[udpIndex].fd, buf.data(), buf.size(), 0, reinterpret_cast<sockaddr*>(&from), &len);
+            // Read and queue the answers under the lock, so that a waiter never sees a question
+            // that has left the socket but whose answers are not yet queued.
+            std::lock_guard<std::mutex> l(s.m);
+            ssize_t n = ::recvfrom(fds[udpIndex].fd, buf.data(), buf.size(), MSG_DONTWAIT,
+                                   reinterpret_cast<sockaddr*>(&from), &len);
             if (n >= 0) {
-                std::lock_guard<std::mutex> l(s.m);
                 std::string q(buf.data(), static_cast<size_t>(n));
                 s.questions.push_back(q);
                 if (q == kSearchQuestion) {

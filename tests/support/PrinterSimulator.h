@@ -169,6 +169,11 @@ public:
     bool WaitForLine(const std::string& line, int timeoutMs = 5000) const;
     bool WaitForQuestions(size_t count, int timeoutMs = 5000) const;
     bool WaitForConnections(int count, int timeoutMs = 5000) const;
+    // Waits until the stream received so far ends with `tail`.
+    bool WaitForStreamEnd(const std::string& tail, int timeoutMs = 5000) const;
+    // Waits until every search question that has reached the UDP socket has been read and
+    // all its answers sent, so they lie in the asker's socket (loopback delivers at once).
+    bool WaitForSearchAnswersSent(int timeoutMs = 5000) const;
 
 private:
     struct State;

@@ -132,6 +132,7 @@ struct PrinterSimulator::State {
     size_t paceBytes = 0;
     int paceGapMs = 0;
     bool hold = false;
+    size_t holdAfterBytes = 0;   // 0: never hold by itself
     bool keepRecord = true;
     FILE* recordFile = nullptr;
 
@@ -448,6 +449,11 @@ void PrinterSimulator::HoldInput(bool hold) {
     s_->Wake();
 }
 
+void PrinterSimulator::HoldInputAfter(size_t bytes) {
+    std::lock_guard<std::mutex> l(s_->m);
+    s_->holdAfterBytes = bytes;
+}
+
 void PrinterSimulator::Unplug() {
     std::unique_lock<std::mutex> l(s_->m);
     if (!s_->running) {
@@ -568,6 +574,7 @@ void PrinterSimulator::Run() {
             if (!c) return;
             std::string chunk(data, n);
             s.bytes += n;
+            if (s.holdAfterBytes > 0 && s.bytes >= s.holdAfterBytes) s.hold = true;
             if (s.recordFile) {
                 std::fwrite(data, 1, n, s.recordFile);
                 std::fflush(s.recordFile);

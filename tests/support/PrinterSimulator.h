@@ -135,6 +135,9 @@ public:
     // While held, the simulator reads nothing: the host's writes fill the line and stall.
     // Holds TCP connections too: the printer accepts and never reads.
     void HoldInput(bool hold);
+    // Holds input by itself as soon as `bytes` in all have arrived (0: never), so a test can
+    // act at that point of a transfer however fast the host writes.
+    void HoldInputAfter(size_t bytes);
     // How the line hands every reply over from now on: in bursts of burstBytes, gapMs apart
     // (1 byte and a byte's time at a baud rate for a serial line). 0 bytes: as scheduled.
     void SetLinePacing(size_t burstBytes, int gapMs);

@@ -132,6 +132,7 @@ struct PrinterSimulator::State {
     size_t paceBytes = 0;
     int paceGapMs = 0;
     bool hold = false;
+    size_t holdAfterBytes = 0;   // 0: never hold by itself
     bool keepRecord = true;
     FILE* recordFile = nullptr;
 
@@ -448,6 +449,11 @@ void PrinterSimulator::HoldInput(bool hold) {
     s_->Wake();
 }
 
+void PrinterSimulator::HoldInputAfter(size_t bytes) {
+    std::lock_guard<std::mutex> l(s_->m);
+    s_->holdAfterBytes = bytes;
+}
+
 void PrinterSimulator::Unplug() {
     std::unique_lock<std::mutex> l(s_->m);
     if (!s_->running) {
@@ -534,6 +540,24 @@ bool PrinterSimulator::WaitForConnections(int count, int timeoutMs) const {
     return s_->cv.wait_for(l, std::chrono::milliseconds(timeoutMs), [&] { return s_->connections >= count; });
 }
 
+bool PrinterSimulator::WaitForStreamEnd(const std::string& tail, int timeoutMs) const {
+    std::unique_lock<std::mutex> l(s_->m);
+    return s_->cv.wait_for(l, std::chrono::milliseconds(timeoutMs), [&] {
+        return s_->stream.size() >= tail.size() &&
+               s_->stream.compare(s_->stream.size() - tail.size(), tail.size(), tail) == 0;
+    });
+}
+
+bool PrinterSimulator::WaitForSearchAnswersSent(int timeoutMs) const {
+    std::unique_lock<std::mutex> l(s_->m);
+    return s_->cv.wait_for(l, std::chrono::milliseconds(timeoutMs), [&] {
+        if (!s_->udpOut.empty()) return false;
+        if (s_->udpFd < 0) return true;
+        pollfd p{s_->udpFd, POLLIN, 0};
+        return ::poll(&p, 1, 0) == 0;   // no question waits unread
+    });
+}
+
 // ---- The simulator's thread ----
 
 void PrinterSimulator::Run() {
@@ -550,6 +574,7 @@ void PrinterSimulator::Run() {
             if (!c) return;
             std::string chunk(data, n);
             s.bytes += n;
+            if (s.holdAfterBytes > 0 && s.bytes >= s.holdAfterBytes) s.hold = true;
             if (s.recordFile) {
                 std::fwrite(data, 1, n, s.recordFile);
                 std::fflush(s.recordFile);
@@ -704,9 +729,12 @@ void PrinterSimulator::Run() {
         if (udpIndex >= 0 && (fds[udpIndex].revents & POLLIN)) {
             sockaddr_in from{};
             socklen_t len = sizeof from;
-            ssize_t n = ::recvfrom(fds[udpIndex].fd, buf.data(), buf.size(), 0, reinterpret_cast<sockaddr*>(&from), &len);
+            // Read and queue the answers under the lock, so that a waiter never sees a question
+            // that has left the socket but whose answers are not yet queued.
+            std::lock_guard<std::mutex> l(s.m);
+            ssize_t n = ::recvfrom(fds[udpIndex].fd, buf.data(), buf.size(), MSG_DONTWAIT,
+                                   reinterpret_cast<sockaddr*>(&from), &len);
             if (n >= 0) {
-                std::lock_guard<std::mutex> l(s.m);
                 std::string q(buf.data(), static_cast<size_t>(n));
                 s.questions.push_back(q);
                 if (q == kSearchQuestion) {

@@ -135,6 +135,9 @@ public:
     // While held, the simulator reads nothing: the host's writes fill the line and stall.
     // Holds TCP connections too: the printer accepts and never reads.
     void HoldInput(bool hold);
+    // Holds input by itself as soon as `bytes` in all have arrived (0: never), so a test can
+    // act at that point of a transfer however fast the host writes.
+    void HoldInputAfter(size_t bytes);
     // How the line hands every reply over from now on: in bursts of burstBytes, gapMs apart
     // (1 byte and a byte's time at a baud rate for a serial line). 0 bytes: as scheduled.
     void SetLinePacing(size_t burstBytes, int gapMs);
@@ -169,6 +172,11 @@ public:
     bool WaitForLine(const std::string& line, int timeoutMs = 5000) const;
     bool WaitForQuestions(size_t count, int timeoutMs = 5000) const;
     bool WaitForConnections(int count, int timeoutMs = 5000) const;
+    // Waits until the stream received so far ends with `tail`.
+    bool WaitForStreamEnd(const std::string& tail, int timeoutMs = 5000) const;
+    // Waits until every search question that has reached the UDP socket has been read and
+    // all its answers sent, so they lie in the asker's socket (loopback delivers at once).
+    bool WaitForSearchAnswersSent(int timeoutMs = 5000) const;
 
 private:
     struct State;

@@ -92,6 +92,9 @@ public:
         return sim;
     }
 
+    // The network printer that answers the broadcast search (nullptr before the first AddNet).
+    testsupport::PrinterSimulator* SearchResponder() const { return searchResponder_; }
+
     testsupport::SysfsFixture fixture;
     std::vector<std::unique_ptr<testsupport::PrinterSimulator>> sims;
     std::vector<int> netPorts;

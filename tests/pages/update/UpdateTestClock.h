@@ -3,6 +3,8 @@
 // worker threads at once; waits on a descriptor still give the far end (the simulator on its
 // own thread) a short real moment to answer before the wait counts as over. Real time passes
 // on it too, so a wait that blocks elsewhere (a socket's receive time-out) still ends.
+// A test may put a gate before every skipped pause, so that the far end's answers are in
+// place before the code under test moves on past the pause.
 #include "platform/Clock.h"
 
 #include <poll.h>
@@ -11,6 +13,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 class UpdateTestClock : public platform::Clock {
@@ -20,6 +24,12 @@ public:
         return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() + now_.load();
     }
     void SleepMs(int ms) override {
+        std::function<void()> gate;
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            gate = gate_;
+        }
+        if (gate) gate();
         if (ms > 0) now_ += ms;
         std::this_thread::yield();
     }
@@ -31,8 +41,16 @@ public:
         return 0;
     }
 
+    // Runs gate (on the sleeping thread) before each pause is skipped; nullptr ends that.
+    void GateSleeps(std::function<void()> gate) {
+        std::lock_guard<std::mutex> lock(m_);
+        gate_ = std::move(gate);
+    }
+
 private:
     static constexpr int kRealWaitMs = 40;
+    std::mutex m_;
+    std::function<void()> gate_;
     std::atomic<int64_t> now_{0};   // time skipped over, added to the real time
 };
 

@@ -155,6 +155,9 @@ TEST_F(UpdateEndToEnd, PrinterThatVanishesMidTransferShowsStopWhileTheOtherFinis
     ctrl.Stream = &file;
     ctrl.AddSelected(0);
     ctrl.AddSelected(1);
+    // The leaving printer stops taking bytes after 20 KiB, so the cable is pulled mid-transfer
+    // however fast the host writes.
+    leaving.HoldInputAfter(20 * 1024);
     ctrl.StartFileUpdate();
     ASSERT_TRUE(leaving.WaitForBytes(20 * 1024));
     leaving.Unplug();

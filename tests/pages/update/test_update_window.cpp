@@ -98,7 +98,12 @@ TEST_F(UpdateWindow, SearchAllSelectAllAndSendASettingFileToEveryPrinter) {
     printers.AddNet();
     printers.AddNet();
     page.Cbo_BaudRate->setCurrentIndex(2);
+    // The network search stops after two empty receives of a few real milliseconds, with a
+    // skipped pause after each: a pause lets time move on only once the simulator has answered
+    // every question it was sent, however slowly its thread runs.
+    clock.clock.GateSleeps([&] { EXPECT_TRUE(printers.SearchResponder()->WaitForSearchAnswersSent()); });
     page.Btn_SearchAll->click();
+    clock.clock.GateSleeps(nullptr);
     ASSERT_EQ(page.Grid_Printer->rowCount(), 4);
     EXPECT_EQ((std::vector<std::string>{Cell(1, 2), Cell(2, 2), Cell(3, 2), Cell(4, 2)}),
               (std::vector<std::string>{"USB", "COM", "NET", "NET"}));
@@ -112,8 +117,10 @@ TEST_F(UpdateWindow, SearchAllSelectAllAndSendASettingFileToEveryPrinter) {
     page.Btn_SettingFile_Update->click();
 
     for (auto& sim : printers.sims) {
-        ASSERT_TRUE(sim->WaitForBytes(file.size()));
+        // The search's own exchange came first: wait for the file's last bytes themselves.
+        ASSERT_TRUE(sim->WaitForStreamEnd(file));
         const std::string got = sim->Received();
+        ASSERT_GE(got.size(), file.size());
         EXPECT_EQ(got.substr(got.size() - file.size()), file);
     }
     EXPECT_TRUE(boxes.texts.empty());

@@ -247,7 +247,10 @@ TEST_F(WorkerTest, LcdGraphicProgressCountsRecords) {
 }
 
 TEST_F(WorkerTest, LcdGraphicBarrierWaitsForEarlierWorkersAtMostTenSeconds) {
-    // Time between the first head and its body: the barrier, then 3 s and 1 s of pauses.
+    // Time between the first head and its body: the barrier, then 3 s and 1 s of pauses. Only
+    // the worker's own waits move this clock, so the times do not depend on the machine.
+    platform::FakeClock waits;
+    platform::ScopedClock useWaits(&waits);
     const struct { bool earlierSet; int64_t minMs; int64_t maxMs; } cases[] = {
         {true, 4000, 4100}, {false, 14000, 14200}};
     for (const auto& c : cases) {
@@ -307,11 +310,13 @@ TEST_F(WorkerTest, LcdGraphicWorkerEndingBeforeItsBarrierReleasesItsSignal) {
             std::lock_guard<std::mutex> lock(m);
             if (w.size() == 23 || w == "body") times.push_back(platform::NowMs());
         });
+        // Only the worker's own waits move this clock, so the times do not depend on the machine.
+        platform::FakeClock waits;
+        platform::ScopedClock useWaits(&waits);
         ThreadUpdateLcdGraphic later({own, std::make_shared<StartSignal>()}, &stream, ComPrinter(), 1);
         ASSERT_TRUE(WaitDone(later));
         ASSERT_EQ(times.size(), 2u);
         // 3 s and 1 s of pauses after the barrier; waiting for the ended worker would add 10 s.
-        // The test clock also counts real time, so the bound lies well between the two.
         EXPECT_LT(times[1] - times[0], 9000) << "the barrier waited for the ended worker";
     }
 }

@@ -122,6 +122,9 @@ TEST(SearchWaits, NetworkProbeWaitsUpTo5000MsBetweenPieces) {
     int64_t asked = -1;
     bool second = false;
     clock.OnTime([&](int64_t now) {
+        // The search's UDP receives wait in real time while its pauses only move this clock: let
+        // time move on only once the finder has answered every question it was sent.
+        EXPECT_TRUE(finder.WaitForSearchAnswersSent());
         if (asked < 0) {
             const std::string& in = peer.Poll();
             if (in.size() < kIdent.size() || in.compare(in.size() - kIdent.size(), kIdent.size(), kIdent) != 0) return;

@@ -4,6 +4,7 @@
 #include "printer/Discovery.h"
 #include "printer/SelectedAdapter.h"
 #include "printer/VorlaPrinter.h"
+#include "tests/support/AnsweredSearchClock.h"
 #include "tests/support/PrinterSimulator.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +57,7 @@ protected:
         SetSelectedAdapter(kDefaultAdapter);
     }
     PrinterSimulator sim_;
+    testsupport::AnsweredSearchClock clock_{sim_};
     int udpPort_ = 0;
 };
 

@@ -10,6 +10,7 @@
 #include "printer/SelectedAdapter.h"
 #include "printer/VorlaPrinter.h"
 #include "tests/support/FakePort.h"
+#include "tests/support/AnsweredSearchClock.h"
 #include "tests/support/PrinterSimulator.h"
 #include "tests/support/SysfsFixture.h"
 #include "tests/support/TempDir.h"
@@ -317,6 +318,7 @@ TEST(SearchEndToEnd, NetworkPrintersOverUdpAndTcp) {
         return a.Build(port);
     };
     good.SetSearchDatagrams({answer(goodPort), answer(nativePort)});
+    testsupport::AnsweredSearchClock clock(good);
 
     platform::SearchRoute route;
     route.Destination = "127.0.0.1";

@@ -169,6 +169,12 @@ public:
     bool WaitForLine(const std::string& line, int timeoutMs = 5000) const;
     bool WaitForQuestions(size_t count, int timeoutMs = 5000) const;
     bool WaitForConnections(int count, int timeoutMs = 5000) const;
+    // Waits (bounded, real time) until the printer has nothing left to do for what the host
+    // sent so far: every byte the host wrote has been taken in and answered, and every answer
+    // due so far (and every delayed one) is in the host's receive queue. Called on the host's
+    // thread just before it reads, it makes a short read time-out see the whole answer however
+    // busy the machine is. False when the bound ran out.
+    bool WaitQuiet(int timeoutMs = 10000) const;
 
 private:
     struct State;

@@ -581,6 +581,11 @@ bool PrinterSimulator::WaitForQuestions(size_t count, int timeoutMs) const {
     return s_->cv.wait_for(l, std::chrono::milliseconds(timeoutMs), [&] { return s_->questions.size() >= count; });
 }
 
+bool PrinterSimulator::IsQuiet() const {
+    std::lock_guard<std::mutex> l(s_->m);
+    return s_->Quiet();
+}
+
 bool PrinterSimulator::WaitQuiet(int timeoutMs) const {
     std::unique_lock<std::mutex> l(s_->m);
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

@@ -175,6 +175,8 @@ public:
     // thread just before it reads, it makes a short read time-out see the whole answer however
     // busy the machine is. False when the bound ran out.
     bool WaitQuiet(int timeoutMs = 10000) const;
+    // The same, looked at once without waiting.
+    bool IsQuiet() const;
 
 private:
     struct State;

@@ -11,6 +11,7 @@
 #include "printer/TGlobalData.h"
 #include "printer/VorlaPrinter.h"
 #include "tests/support/FakePort.h"
+#include "tests/support/LineTimeClock.h"
 #include "tests/support/PrinterSimulator.h"
 #include "tests/support/TempDir.h"
 
@@ -35,14 +36,18 @@ namespace {
 const std::string kBootReply = "\r\nBOOT 1.00 F/W :VR-310 G2.005\r\n";
 const std::string kNativeReply = "\r\nVR-310 G2.005\r\n";
 
+// How the line delivers a reply, and the gap between its pieces: the reader's clock counts
+// that gap for each piece (LineTimeClock), so the pieces stay as far apart as on the line
+// whatever the machine's load.
 struct Delivery {
     const char* what;
     std::function<Reply(const std::string&)> make;
+    int gapMs;
 };
 
 const Delivery kDeliveries[] = {
-    {"9600 baud, byte by byte", [](const std::string& t) { return Reply::AtBaud(t, 9600); }},
-    {"UART bursts of 8 bytes every 8 ms", [](const std::string& t) { return Reply::Bursts(t, 8, 8); }},
+    {"9600 baud, byte by byte", [](const std::string& t) { return Reply::AtBaud(t, 9600); }, 1},
+    {"UART bursts of 8 bytes every 8 ms", [](const std::string& t) { return Reply::Bursts(t, 8, 8); }, 8},
 };
 
 class LineEndToEnd : public ::testing::Test {
@@ -78,6 +83,8 @@ protected:
 TEST_F(LineEndToEnd, IdentificationOverASlowSerialLine) {
     StartPty();
     for (const auto& d : kDeliveries) {
+        testsupport::LineTimeClock clock(sim_, d.gapMs);
+        platform::ScopedClock useClock(&clock);
         for (const std::string& ident : {kBootReply, kNativeReply}) {
             SCOPED_TRACE(std::string(d.what) + (ident == kBootReply ? ", boot loader" : ", native"));
             sim_.ClearRules();
@@ -102,6 +109,8 @@ TEST_F(LineEndToEnd, ReplyInPiecesIsOneRead) {
     StartPty();
     for (const auto& d : kDeliveries) {
         SCOPED_TRACE(d.what);
+        testsupport::LineTimeClock clock(sim_, d.gapMs);
+        platform::ScopedClock useClock(&clock);
         sim_.ClearRules();
         sim_.OnLine("~S,CHECK", d.make("\r\n00\r\n"));
         VorlaPrinter printer;

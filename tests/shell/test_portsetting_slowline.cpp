@@ -4,6 +4,7 @@
 
 #include "shell/TMainForm.h"
 #include "tests/shell/ShellTestApp.h"
+#include "tests/support/LineTimeClock.h"
 #include "tests/support/PrinterSimulator.h"
 #include "tests/support/SysfsFixture.h"
 
@@ -33,6 +34,9 @@ TEST(PortDialogSlowLine, OkOnASerialLineReadsTheWholeIdentification) {
         sim.ClearRules();
         sim.OnLine("~B", Reply::Text("\r\nVR-310 G2.005\r\n"));
         sim.SetLinePacing(c.burstBytes, c.gapMs);
+        // The dialog's reads count the line's gap per piece, however late the simulator runs.
+        testsupport::LineTimeClock clock(sim, c.gapMs);
+        platform::ScopedClock useClock(&clock);
         auto main = std::make_unique<TMainForm>(TTool::Config);
         auto* dialog = new TPortSettingForm(main.get());
         dialog->show();

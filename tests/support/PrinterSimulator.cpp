@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <dirent.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -142,6 +145,12 @@ struct PrinterSimulator::State {
     std::vector<std::string> lines;
     std::vector<std::string> questions;
     int connections = 0;
+    // Set by the thread from the moment poll() returns until the iteration's writes are done,
+    // so WaitQuiet never mistakes bytes taken off a descriptor but not yet answered for none.
+    bool working = false;
+
+    // True when nothing is on its way, in either direction; called with m held.
+    bool Quiet() const;
 
     void Wake() {
         if (wakeFd >= 0) {
@@ -182,6 +191,49 @@ struct PrinterSimulator::State {
         return {searchAnswer.Build(tcpPort > 0 ? tcpPort : 9100)};
     }
 };
+
+namespace {
+// Bytes a descriptor holds for reading; 0 when none (or not a socket/terminal).
+bool Readable(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    // poll() also pushes bytes a pseudo-terminal has buffered but not handed to its reader.
+    return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
+}
+
+int UnackedBytes(int fd) {
+    int n = 0;
+    return ::ioctl(fd, SIOCOUTQ, &n) == 0 ? n : 0;
+}
+
+// Whether a socket of this process connected to 127.0.0.1:port (the host's end) still has
+// bytes the simulator's end has not acknowledged, i.e. bytes on their way.
+bool HostSendsPending(int port) {
+    DIR* dir = ::opendir("/proc/self/fd");
+    if (!dir) return false;
+    bool pending = false;
+    while (dirent* e = ::readdir(dir)) {
+        const int fd = std::atoi(e->d_name);
+        if (fd <= 2) continue;
+        sockaddr_in peer{};
+        socklen_t len = sizeof peer;
+        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) != 0 || peer.sin_family != AF_INET) continue;
+        if (ntohs(peer.sin_port) == port && UnackedBytes(fd) > 0) pending = true;
+    }
+    ::closedir(dir);
+    return pending;
+}
+}  // namespace
+
+bool PrinterSimulator::State::Quiet() const {
+    if (working) return false;
+    if (pty.fd >= 0 && (!pty.out.empty() || Readable(pty.fd))) return false;
+    if (tcpListen >= 0 && Readable(tcpListen)) return false;   // a connection not yet accepted
+    for (const auto& c : tcp) {
+        if (c.dropRequested) continue;
+        if (!c.out.empty() || Readable(c.fd) || UnackedBytes(c.fd) > 0) return false;
+    }
+    return tcpListen < 0 || !HostSendsPending(tcpPort);
+}
 
 // ---- Reply and search answer ----
 
@@ -535,6 +587,24 @@ bool PrinterSimulator::WaitForQuestions(size_t count, int timeoutMs) const {
     return s_->cv.wait_for(l, std::chrono::milliseconds(timeoutMs), [&] { return s_->questions.size() >= count; });
 }
 
+bool PrinterSimulator::IsQuiet() const {
+    std::lock_guard<std::mutex> l(s_->m);
+    return s_->Quiet();
+}
+
+bool PrinterSimulator::WaitQuiet(int timeoutMs) const {
+    std::unique_lock<std::mutex> l(s_->m);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!s_->Quiet()) {
+        if (!s_->running || s_->hold) return false;   // nobody would take the bytes
+        // The thread notifies after every pass; the short bound covers a peer that only
+        // acknowledges (no pass of ours follows that).
+        if (std::chrono::steady_clock::now() >= until) return false;
+        s_->cv.wait_for(l, std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
 bool PrinterSimulator::WaitForConnections(int count, int timeoutMs) const {
     std::unique_lock<std::mutex> l(s_->m);
     return s_->cv.wait_for(l, std::chrono::milliseconds(timeoutMs), [&] { return s_->connections >= count; });
@@ -702,6 +772,10 @@ void PrinterSimulator::Run() {
 
         int ready = ::poll(fds.data(), fds.size(), timeout);
         if (ready < 0 && errno != EINTR) break;
+        {
+            std::lock_guard<std::mutex> l(s.m);
+            s.working = true;
+        }
 
         if (fds[0].revents & POLLIN) {
             uint64_t v;
@@ -768,7 +842,12 @@ void PrinterSimulator::Run() {
             if (w < 0 && errno == EAGAIN) break;
             s.udpOut.pop_front();
         }
+        s.working = false;
+        s.cv.notify_all();
     }
+    std::lock_guard<std::mutex> l(s.m);
+    s.working = false;
+    s.cv.notify_all();
 }
 
 }  // namespace testsupport

@@ -177,6 +177,14 @@ public:
     // Waits until every search question that has reached the UDP socket has been read and
     // all its answers sent, so they lie in the asker's socket (loopback delivers at once).
     bool WaitForSearchAnswersSent(int timeoutMs = 5000) const;
+    // Waits (bounded, real time) until the printer has nothing left to do for what the host
+    // sent so far: every byte the host wrote has been taken in and answered, and every answer
+    // due so far (and every delayed one) is in the host's receive queue. Called on the host's
+    // thread just before it reads, it makes a short read time-out see the whole answer however
+    // busy the machine is. False when the bound ran out.
+    bool WaitQuiet(int timeoutMs = 10000) const;
+    // The same, looked at once without waiting.
+    bool IsQuiet() const;
 
 private:
     struct State;

@@ -4,6 +4,7 @@
 #include "pages/config/TXeConfigFrame.h"
 #include "gui/GuiText.h"
 #include "gui/MessageBox.h"
+#include "tests/support/TestApplication.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -14,13 +15,7 @@
 #include <vector>
 #include <string>
 
-inline QApplication& TestApp() {
-    static int argc = 1;
-    static char name[] = "config_page_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
+inline QApplication& TestApp() { return testsupport::TestApplication("config_page_tests"); }
 
 // A combo's selected text ("<none>" without a selection), a spin edit's value, a box's tick.
 inline std::string ControlState(const TXeConfigFrame& frame, const std::string& name) {

@@ -51,23 +51,10 @@ void Leave(QWidget* target) {
     QCoreApplication::sendEvent(target, &event);
 }
 
-// Keys typed into edit fields leave Qt's input-device list to be torn down before the
-// program's static application object, whose teardown then crashes; the program ends with the
-// tests' result before that teardown.
-void EndBeforeTheApplicationsTeardown() {
-    static const bool registered = std::atexit([] {
-        std::fflush(stdout);
-        std::fflush(stderr);
-        std::_Exit(::testing::UnitTest::GetInstance()->Passed() ? 0 : 1);
-    }) == 0;
-    (void)registered;
-}
-
 class ConfigEdits : public FakePortPage {
 protected:
     void SetUp() override {
         FakePortPage::SetUp();
-        EndBeforeTheApplicationsTeardown();
         frame->CompletionText = "Finished!";
         frame->PageCtrl_IO->setTabVisible(frame->PageCtrl_IO->indexOf(frame->Tab_WiFi), true);
     }

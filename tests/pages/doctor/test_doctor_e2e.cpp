@@ -4,6 +4,7 @@
 #include "DoctorPage.h"
 
 #include "platform/Roots.h"
+#include "tests/support/LineTimeClock.h"
 #include "tests/support/PrinterSimulator.h"
 #include "tests/support/SimulatorLink.h"
 #include "tests/support/TempDir.h"
@@ -87,6 +88,9 @@ TEST_P(DoctorE2E, PrinterStatusCodeThatArrivesOverTime) {
         frame->Memo_Reply->clear();
         sim.SetLinePacing(p.burstBytes, p.gapMs);
         sim.OnLine("~S,CHECK", Reply::Text("\r\n04\r\n"));
+        // The page's reads count the line's gap per piece, however late the simulator runs.
+        testsupport::LineTimeClock clock(sim, p.gapMs);
+        platform::ScopedClock useClock(&clock);
         frame->Btn_PrinterStatusClick();
         EXPECT_EQ(Log(), (Lines{"Door Open (04)"}));
         EXPECT_FALSE(frame->IsBusy());

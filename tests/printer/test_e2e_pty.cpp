@@ -1,12 +1,12 @@
 // The printer connection end to end over a real pseudo-terminal: the printer simulator holds
 // the master side, and a fixture device root links ttyS0 / ttyUSB0 / ttyACM0 to its slave, so
 // the Windows-shaped names go through the platform's tables to reach it.
-#include "platform/Clock.h"
 #include "platform/Roots.h"
 #include "printer/VorlaPrinter.h"
 #include "tests/support/EndToEndChecks.h"
 #include "tests/support/PrinterSimulator.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestClock.h"
 
 #include <gtest/gtest.h>
 
@@ -122,8 +122,7 @@ TEST_F(PtyEndToEnd, ChunkReadsOverTheLine) {
     Settle();
     EXPECT_EQ(printer.ReadReply(), "AB");
 
-    platform::FakeClock clock;
-    platform::ScopedClock useClock(&clock);
+    testsupport::TestClock clock;
     sim_.Send("one\r\ntwo\r\n");
     Settle();
     EXPECT_EQ(printer.ReadAll(), "one\r\ntwo\r\n");

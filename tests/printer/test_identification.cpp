@@ -2,14 +2,14 @@
 // the firmware letters, the PrinterModel.xml look-up, and the port closed on every way out.
 #include "printer/Identification.h"
 
-#include "platform/Clock.h"
+#include "platform/Roots.h"
 #include "printer/ConversionError.h"
 #include "printer/TGlobalData.h"
 #include "printer/VorlaPrinter.h"
-#include "platform/Roots.h"
 #include "tests/support/FakePort.h"
 #include "tests/support/PrinterSimulator.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestClock.h"
 
 #include <gtest/gtest.h>
 
@@ -93,8 +93,7 @@ protected:
         ASSERT_EQ(port.OpenCount(), 1);
     }
 
-    platform::FakeClock clock;
-    platform::ScopedClock useClock{&clock};
+    testsupport::TestClock clock;
     FakePort port;
     VorlaPrinter printer;
     RecordingHooks hooks;

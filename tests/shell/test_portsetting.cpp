@@ -3,17 +3,17 @@
 // the interface controls, and opening the dialog resets the network adapter choice.
 #include "shell/TPortSettingForm.h"
 
-#include "platform/Clock.h"
+#include "gui/StatusPanels.h"
 #include "platform/ProgramFile.h"
 #include "printer/ConversionError.h"
 #include "printer/SelectedAdapter.h"
 #include "printer/TGlobalData.h"
-#include "gui/StatusPanels.h"
 #include "shell/TMainForm.h"
 #include "tests/shell/ShellTestApp.h"
 #include "tests/support/FakePort.h"
 #include "tests/support/SysfsFixture.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestClock.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -111,8 +111,7 @@ protected:
     }
 
     shelltest::BoxRecorder boxes;
-    platform::FakeClock clock;
-    platform::ScopedClock useClock{&clock};
+    testsupport::TestClock clock;
     SysfsFixture fx;
     FakePort port;
     std::unique_ptr<TMainForm> main;

@@ -1,8 +1,8 @@
 #pragma once
 // Checks shared by the end-to-end tests of the printer connection against the simulator.
-#include "platform/Clock.h"
 #include "printer/VorlaPrinter.h"
 #include "tests/support/PrinterSimulator.h"
+#include "tests/support/TestClock.h"
 
 #include <gtest/gtest.h>
 
@@ -63,8 +63,7 @@ inline void ExpectReadUntilCases(PrinterSimulator& sim, const std::vector<ReadUn
         } else {
             // Nothing may follow: once anything late had time to arrive, read without waiting.
             Settle();
-            platform::FakeClock noWait;
-            platform::ScopedClock useClock(&noWait);
+            testsupport::TestClock noWait;
             EXPECT_EQ(printer.ReadReply(), "");
         }
         printer.ClosePort();

@@ -3,11 +3,11 @@
 // usable again afterwards (port closed, buttons on, no exchange left marked as running).
 #include "pages/config/TXeConfigFrame.h"
 
-#include "platform/Clock.h"
-#include "printer/VorlaPrinter.h"
 #include "gui/Application.h"
 #include "gui/MessageBox.h"
+#include "printer/VorlaPrinter.h"
 #include "tests/support/FakePort.h"
+#include "tests/support/TestClock.h"
 
 #include <QPushButton>
 #include <QSpinBox>
@@ -26,8 +26,7 @@ TApplication& App() {
 
 TEST(ConfigPageInApplication, ConversionErrorIsShownAndThePageRecovers) {
     App();
-    platform::FakeClock clock;
-    platform::ScopedClock useClock(&clock);
+    testsupport::TestClock clock;
     testsupport::FakePort port;
     LastConnectionRecord record;
     record.Kind = 2;

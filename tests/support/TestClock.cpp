@@ -54,6 +54,8 @@ int64_t TestClock::NextDue() {
 }
 
 void TestClock::MoveTo(int64_t target) {
+    // What the host sent so far is taken in, and answered, at the time it arrived.
+    Settle(now_.load());
     int64_t now = now_.load();
     while (now < target && !now_.compare_exchange_weak(now, target)) {}
     now = now_.load();
@@ -88,7 +90,6 @@ void TestClock::SleepMs(int ms) {
     if (hook) hook(ms);
     const int64_t start = now_.load();
     Record({Wait::Kind::Sleep, ms, 0, 0, start});
-    Settle(start);
     MoveTo(start + std::max(ms, 0));
 }
 

@@ -54,6 +54,7 @@ class UpdateStalledPeer : public ::testing::Test {
 protected:
     void SetUp() override {
         App();
+        clock.Connect(sim);
         sim.SetTcpReceiveBuffer(4096);
         port = sim.StartTcp();
         ASSERT_NE(port, 0);

@@ -52,7 +52,7 @@ TEST(TestClock, SimulatorPiecesArriveAtTheirTimesOnTheClock) {
             fd = testsupport::ConnectLoopback(sim.StartTcp());
         } else {
             const std::string slave = sim.StartPty();
-            fd = ::open(slave.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+            fd = ::open(slave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         }
         ASSERT_GE(fd, 0);
         ASSERT_EQ(::write(fd, "Q\n", 2), 2);

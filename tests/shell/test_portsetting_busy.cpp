@@ -8,6 +8,7 @@
 #include "tests/shell/ShellTestApp.h"
 #include "tests/support/PrinterSimulator.h"
 #include "tests/support/SysfsFixture.h"
+#include "tests/support/TestClock.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -29,6 +30,7 @@ class PortDialogBusy : public ::testing::Test {
 protected:
     void SetUp() override {
         main = std::make_unique<TMainForm>(TTool::Config);
+        clock.Connect(sim);
         port = sim.StartTcp();
         ASSERT_NE(port, 0);
         sim.ClearRules();
@@ -46,6 +48,7 @@ protected:
 
     shelltest::BoxRecorder boxes;
     testsupport::SysfsFixture fx;   // no USB printers
+    testsupport::TestClock clock;   // the printer answers on it
     PrinterSimulator sim;
     int port = 0;
     std::unique_ptr<TMainForm> main;

@@ -259,7 +259,9 @@ TEST(IdentificationEndToEnd, BootLoaderPrinterOverSerialLine) {
         ~DevRootGuard() { platform::SetDevRoot(previous); }
     } devRoot;
     platform::SetDevRoot(dev.Path().string());
-    testsupport::PrinterSimulator sim;
+    testsupport::TestClock clock;
+    testsupport::PrinterSimulator sim;   // answers on the clock
+    clock.Connect(sim);
     ASSERT_FALSE(sim.StartPty().empty());
     ASSERT_TRUE(sim.LinkPty(dev.File("ttyUSB0")));
     // The answer to "~B" ends with the "F/W" line, so the LCD-type read ends at its marker.

@@ -8,7 +8,12 @@
 #include "gui/MessageBox.h"
 
 #include <QThread>
+
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -34,7 +39,54 @@ public:
 
 TGuiAsker g_asker;
 
+// The window system's start, watched by TWindowSystemStartGuard.
+struct TStartWatch {
+    std::mutex mutex;
+    std::string failure;
+    std::vector<QString> held;   // Qt's messages while the start goes on, formatted
+    QString reason;              // the first warning: why the start failed, if it does
+    QtMessageHandler before = nullptr;
+};
+TStartWatch g_start;
+
+void WatchStart(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    std::lock_guard<std::mutex> lock(g_start.mutex);
+    if (type == QtFatalMsg) {
+        // Qt could not start a platform and would abort next.
+        std::string lines = g_start.failure + "\n";
+        if (!g_start.reason.isEmpty()) lines += g_start.reason.section('\n', 0, 0).toStdString() + "\n";
+        std::fputs(lines.c_str(), stderr);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    if (g_start.reason.isEmpty() && (type == QtWarningMsg || type == QtCriticalMsg)) g_start.reason = text;
+    g_start.held.push_back(qFormatLogMessage(type, context, text));
+}
+
 }  // namespace
+
+TWindowSystemStartGuard::TWindowSystemStartGuard(const std::string& failure) : on_(true) {
+    std::lock_guard<std::mutex> lock(g_start.mutex);
+    g_start.failure = failure;
+    g_start.held.clear();
+    g_start.reason.clear();
+    g_start.before = qInstallMessageHandler(WatchStart);
+}
+
+TWindowSystemStartGuard::~TWindowSystemStartGuard() { Passed(); }
+
+void TWindowSystemStartGuard::Passed() {
+    if (!on_) return;
+    on_ = false;
+    std::vector<QString> held;
+    {
+        std::lock_guard<std::mutex> lock(g_start.mutex);
+        qInstallMessageHandler(g_start.before);
+        held.swap(g_start.held);
+    }
+    for (const QString& message : held) std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
 
 bool InsideExchange() { return g_exchangeDepth > 0; }
 TExchangeScope::TExchangeScope() { ++g_exchangeDepth; }

@@ -34,3 +34,21 @@ public:
     TExchangeScope(const TExchangeScope&) = delete;
     TExchangeScope& operator=(const TExchangeScope&) = delete;
 };
+
+// Held while the application object is made. When Qt cannot start its window system (a
+// display that is named but cannot be reached, a platform that does not start), the program
+// writes `failure` and the reason Qt gave, one line each, and ends with exit status 1 instead
+// of Qt's abort. What Qt says meanwhile is held back and written once the start has passed.
+class TWindowSystemStartGuard {
+public:
+    explicit TWindowSystemStartGuard(const std::string& failure);
+    ~TWindowSystemStartGuard();
+    TWindowSystemStartGuard(const TWindowSystemStartGuard&) = delete;
+    TWindowSystemStartGuard& operator=(const TWindowSystemStartGuard&) = delete;
+
+    // The application object exists: Qt's messages go their usual way again.
+    void Passed();
+
+private:
+    bool on_ = false;
+};

@@ -7,7 +7,10 @@
 #include "gui/GuiText.h"
 #include "gui/MessageBox.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QThread>
+#include <QTranslator>
 
 #include <cstdio>
 #include <cstdlib>
@@ -88,6 +91,21 @@ void TWindowSystemStartGuard::Passed() {
     std::fflush(stderr);
 }
 
+QTranslator* LoadQtTranslations(const QLocale& locale) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return nullptr;
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    // qtbase holds the dialogs' and buttons' texts; "qt" is the catalogue that includes it.
+    for (const char* catalogue : {"qtbase", "qt"}) {
+        auto* translator = new QTranslator(app);
+        if (translator->load(locale, QString::fromLatin1(catalogue), QStringLiteral("_"), folder) &&
+            QCoreApplication::installTranslator(translator))
+            return translator;
+        delete translator;
+    }
+    return nullptr;
+}
+
 bool InsideExchange() { return g_exchangeDepth > 0; }
 TExchangeScope::TExchangeScope() { ++g_exchangeDepth; }
 TExchangeScope::~TExchangeScope() { --g_exchangeDepth; }
@@ -101,6 +119,7 @@ TApplication::TApplication(int& argc, char** argv, const std::string& title)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     });
     platform::SetAsker(&g_asker);
+    LoadQtTranslations(QLocale::system());
 }
 
 TApplication::~TApplication() {

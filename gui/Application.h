@@ -6,6 +6,9 @@
 
 #include <string>
 
+class QLocale;
+class QTranslator;
+
 class TApplication : public QApplication {
     Q_OBJECT
 public:
@@ -34,6 +37,11 @@ public:
     TExchangeScope(const TExchangeScope&) = delete;
     TExchangeScope& operator=(const TExchangeScope&) = delete;
 };
+
+// Qt's own texts (its file, font and message dialogs, the standard buttons) in the languages
+// of `locale`, from Qt's translations folder: the translator installed, owned by the
+// application object, or nullptr when Qt has none for them (English stays).
+QTranslator* LoadQtTranslations(const QLocale& locale);
 
 // Held while the application object is made. When Qt cannot start its window system (a
 // display that is named but cannot be reached, a platform that does not start), the program

@@ -28,11 +28,16 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFontDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QRadioButton>
@@ -42,6 +47,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
+#include <QTranslator>
 
 #include <cstdlib>
 #include <filesystem>
@@ -565,6 +571,62 @@ TEST_F(Layout, UpdateFileLabelsFollowTheirCaptions) {
     QCoreApplication::processEvents();
     EXPECT_EQ(page.Lbl_FW->geometry(), QRect(16, 285, 140, 20));
     EXPECT_EQ(page.Ed_FW->geometry(), QRect(160, 282, 400, 26));
+}
+
+// Qt's own dialogs in the desktop's language: the file dialog, the font dialog and the
+// message boxes' buttons, from Qt's translations for the locale.
+TEST(QtDialogs, SpeakTheDesktopsLanguage) {
+    UseDejaVuForArial();
+    const struct {
+        const char* locale;
+        const char* yes;
+        const char* no;
+        const char* cancel;
+        const char* open;        // the file dialog's accept button
+        const char* fontTitle;   // the font dialog's title
+    } cases[] = {
+        {"de_DE", "&Ja", "&Nein", "Abbrechen", "&\u00d6ffnen", "Schriftart ausw\u00e4hlen"},
+        {"ru_RU", "&\u0414\u0430", "&\u041d\u0435\u0442", "\u041e\u0442\u043c\u0435\u043d\u0430",
+         "&\u041e\u0442\u043a\u0440\u044b\u0442\u044c",
+         "\u0412\u044b\u0431\u043e\u0440 \u0448\u0440\u0438\u0444\u0442\u0430"},
+        {"ja_JP", "\u306f\u3044(&Y)", "\u3044\u3044\u3048(&N)", "\u30ad\u30e3\u30f3\u30bb\u30eb",
+         "\u958b\u304f(&O)", "\u30d5\u30a9\u30f3\u30c8\u306e\u9078\u629e"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        QTranslator* translator = LoadQtTranslations(QLocale(QString::fromLatin1(c.locale)));
+        ASSERT_NE(translator, nullptr);
+
+        QMessageBox box;
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        EXPECT_EQ(box.button(QMessageBox::Yes)->text().toStdString(), std::string(c.yes));
+        EXPECT_EQ(box.button(QMessageBox::No)->text().toStdString(), std::string(c.no));
+        EXPECT_EQ(box.button(QMessageBox::Cancel)->text().toStdString(), std::string(c.cancel));
+
+        QFileDialog files;
+        files.setOption(QFileDialog::DontUseNativeDialog);
+        files.setAcceptMode(QFileDialog::AcceptOpen);
+        const QDialogButtonBox* buttons = files.findChild<QDialogButtonBox*>();
+        ASSERT_NE(buttons, nullptr);
+        EXPECT_EQ(buttons->button(QDialogButtonBox::Open)->text().toStdString(), std::string(c.open));
+        files.setDirectory(QDir::rootPath());
+        LookAt(&files, std::string(c.locale) + "-file-dialog");
+        files.close();
+
+        QFontDialog fonts;
+        fonts.setOption(QFontDialog::DontUseNativeDialog);
+        EXPECT_EQ(fonts.windowTitle().toStdString(), std::string(c.fontTitle));
+        LookAt(&fonts, std::string(c.locale) + "-font-dialog");
+        fonts.close();
+
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+    }
+    // English where Qt has no translation: nothing is installed.
+    EXPECT_EQ(LoadQtTranslations(QLocale(QLocale::C)), nullptr);
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::Yes);
+    EXPECT_EQ(box.button(QMessageBox::Yes)->text().toStdString(), "&Yes");
 }
 
 // The delimiter choices name their character in brackets and quotes.

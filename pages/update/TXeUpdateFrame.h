@@ -101,6 +101,12 @@ public:
     // Places the row controls and colours the Status cells as the grid's cell drawing does.
     void Grid_PrinterDrawCell();
 
+    // Lays the page out for its size and captions: the printer list and the file fields take
+    // what the page has beyond its design size, the file-row labels are as wide as their
+    // longest caption needs (wrapping beyond a limit), and the grid's columns fill its width.
+    void LayOutPage();
+    void FitGridColumns();
+
 public slots:
     void Btn_FWClick();
     void Btn_LcdFWClick();
@@ -124,6 +130,11 @@ public slots:
     void DetailButtonMouseDown(int row);
     void StopButtonMouseDown(int row);
 
+protected:
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     template <class Search> void RunSearch(Search search);
     void StartRun(int kind);
@@ -139,4 +150,5 @@ private:
 
     bool searching_ = false;
     std::unique_ptr<TMemoryStream> stream_;
+    int fittedViewportWidth_ = -1;   // the grid width the columns were last fitted to
 };

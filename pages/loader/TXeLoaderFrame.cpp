@@ -456,12 +456,10 @@ void TXeLoaderFrame::FillDownloadGrid() {
     platform::ProcessEvents();
 }
 
-int TXeLoaderFrame::GetFileSizeBytes(const std::string& path) {
-    const std::string bytes = loaderdl::ReadFileOrThrow(path);
-    // The list keeps sizes as signed 32-bit numbers.
-    if (bytes.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
-        throw std::runtime_error("File \"" + path + "\" is too large");
-    return static_cast<int>(bytes.size());
+int TXeLoaderFrame::GetFileSizeBytes(const std::string& path, platform::FileKind kind) {
+    // Checked as the download will read it, without reading it; every kind's limit keeps
+    // the size within the list's signed 32-bit numbers.
+    return static_cast<int>(loaderdl::FileSizeOrThrow(path, kind));
 }
 
 std::string TXeLoaderFrame::ObjectNameFromFile(const std::string& path) {
@@ -524,7 +522,7 @@ const char* const kUnusableNameText = "The file name cannot be used as an object
 void TXeLoaderFrame::AddChosenFile(const std::string& filter, const std::string& type) {
     std::string path;
     if (!ChooseFile(filter, path)) return;
-    const int size = GetFileSizeBytes(path);
+    const int size = GetFileSizeBytes(path, type == "IMG" ? platform::FileKind::Picture : platform::FileKind::Download);
     const std::string name = ObjectNameFromFile(path);
     if (!UsableObjectName(name)) {
         ShowBox(TBoxKind::Plain, ApplicationTitle(), kUnusableNameText);

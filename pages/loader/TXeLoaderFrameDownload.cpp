@@ -46,7 +46,7 @@ std::string TXeLoaderFrame::WorkFolder() {
 
 std::string TXeLoaderFrame::ConvertPictureToWorkBitmap(const std::string& picturePath) {
     const std::string folder = WorkFolder();
-    const mono::Bitmap bitmap = mono::FromPictureFile(picturePath, loaderdl::ReadFileOrThrow(picturePath));
+    const mono::Bitmap bitmap = mono::FromPictureFile(picturePath, loaderdl::ReadFileOrThrow(picturePath, platform::FileKind::Picture));
     const std::string target = folder + "/999.bmp";
     std::string error;
     if (!platform::SaveFileReplacing(target, mono::ToBmpBytes(bitmap), platform::FileAccess::KeepOrDefault, &error))
@@ -155,7 +155,7 @@ void TXeLoaderFrame::Btn_FWClick() {
     mOpenDialog->setDirectory(QString::fromStdString(platform::ProgramFolder()));
     std::string path;
     if (!RunFileDialog(*mOpenDialog, path)) return;
-    const std::string image = loaderdl::ReadFileOrThrow(path);
+    const std::string image = loaderdl::ReadFileOrThrow(path, platform::FileKind::Firmware);
 
     ExchangeGuard guard(busy_, UnitPrinter(), [this](bool on) { SetBusy(on); });
     if (!guard.Acquired()) return;

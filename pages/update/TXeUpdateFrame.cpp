@@ -556,10 +556,11 @@ bool TXeUpdateFrame::PickFile(const std::string& filter, QLineEdit* edit) {
 }
 
 void TXeUpdateFrame::CheckLcdFile(QLineEdit* edit, const char* mark, const std::string& message) {
-    std::ifstream in(FromQ(edit->text()), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    const platform::FileReadResult read = platform::ReadFileOfKind(FromQ(edit->text()), platform::FileKind::Firmware, bytes);
     if (bytes.find(mark) != std::string::npos) return;
-    ShowBox(TBoxKind::Plain, ApplicationTitle(), message);
+    const bool refused = read.Status == platform::ReadStatus::NotRegular || read.Status == platform::ReadStatus::TooLarge;
+    ShowBox(TBoxKind::Plain, ApplicationTitle(), refused ? read.Message : message);
     edit->clear();
 }
 
@@ -619,11 +620,11 @@ void TXeUpdateFrame::SelectPrinters(bool skipLcdType) {
     }
 }
 
-void TXeUpdateFrame::LoadStream(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("Cannot open file \"" + path + "\"");
-    stream_ = std::make_unique<TMemoryStream>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw std::runtime_error("Cannot read file \"" + path + "\"");
+void TXeUpdateFrame::LoadStream(const std::string& path, platform::FileKind fileKind) {
+    auto bytes = std::make_unique<TMemoryStream>();
+    if (const platform::FileReadResult read = platform::ReadFileOfKind(path, fileKind, *bytes); !read.ok())
+        throw std::runtime_error(read.Message);
+    stream_ = std::move(bytes);
     Controller.Stream = stream_.get();
 }
 
@@ -681,7 +682,8 @@ void TXeUpdateFrame::RunUpdate(int kind) {
     AtExit end([this] { EndRun(); });
     ShowStatusColumns();
     SelectPrinters(kind == 2 || kind == 3);
-    LoadStream(FromQ(findChild<QLineEdit*>(EditFor(kind))->text()));
+    LoadStream(FromQ(findChild<QLineEdit*>(EditFor(kind))->text()),
+               kind >= 4 ? platform::FileKind::CommandFile : platform::FileKind::Firmware);
     StartRun(kind);
 
     UpdateWaitEvent = std::make_shared<StartSignal>();

@@ -2,6 +2,7 @@
 // The update page: a grid of the printers found on USB, COM ports and the network, one tick
 // box per printer, and five file rows (printer firmware, LCD firmware, LCD graphics, setting
 // file, object download) whose "Update" sends the file to every ticked printer at once.
+#include "platform/FileRead.h"
 #include "pages/update/ctrl/cCtrlPrinter.h"
 #include "gui/LanguageTextHolder.h"
 
@@ -141,7 +142,7 @@ private:
     void RunSequential(int kind);
     // Ticked rows' printers (LCD-type printers left out for LCD runs) into the selection.
     void SelectPrinters(bool skipLcdType);
-    void LoadStream(const std::string& path);
+    void LoadStream(const std::string& path, platform::FileKind fileKind = platform::FileKind::Firmware);
     void EndRun();
     void SetStatusText(int row, const std::string& text);
     bool Ticked(int row) const;

@@ -1,5 +1,6 @@
 #include "pages/loader/fonts/FontFiles.h"
 
+#include "platform/FileRead.h"
 #include "platform/FileSave.h"
 #include "platform/ProgramFile.h"
 
@@ -65,11 +66,9 @@ std::string NameFromPath(const std::string& path) {
 
 std::string LoadFileOrThrow(const std::string& path) {
     std::string bytes;
-    errno = 0;
-    if (std::filesystem::is_directory(path) || !platform::ReadWholeFile(path, bytes)) {
-        const int err = errno ? errno : ENOENT;
-        throw std::runtime_error("Cannot open file \"" + path + "\". " + std::strerror(err));
-    }
+    if (const platform::FileReadResult read = platform::ReadFileOfKind(path, platform::FileKind::Font, bytes);
+        !read.ok())
+        throw std::runtime_error(read.Message);
     return bytes;
 }
 

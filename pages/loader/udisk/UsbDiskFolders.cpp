@@ -227,7 +227,15 @@ void EnableAutoFileCopy(const std::string& base) {
 
 bool DisableAutoFileCopy(const std::string& base) {
     CreateUsbFolderLayout(base);
-    return WritableLayoutFolder(base, "TEXT").RemoveFile(kMarkerName);
+    // Only a marker that exists is deleted: a drive where the layout could not be made (read-only)
+    // has none, and nothing is said.
+    const platform::Folder text = OpenLayoutFolder(base, "TEXT", false);
+    if (!text.IsOpen()) {
+        for (const std::string& link : LinkedLayoutEntries(base))
+            if (link == base || link == base + "/TEXT") throw UDiskError(LinkMessage(link));
+        return false;
+    }
+    return text.RemoveFile(kMarkerName);
 }
 
 std::vector<UsbDrive> ParseUsbDrives(const std::string& mountTable, const std::vector<std::string>& under) {

@@ -1,5 +1,6 @@
 #include "pages/loader/udisk/clsUDisk.h"
 
+#include "platform/FileRead.h"
 #include "platform/FileSave.h"
 
 #include <algorithm>
@@ -115,7 +116,11 @@ void clsUDisk::SaveCsvToFile(const std::string& path, const std::string& delimit
 
 std::string clsUDisk::ReadSource() const {
     std::string bytes;
-    if (!platform::ReadWholeFile(Source, bytes)) throw UDiskError("Cannot open file \"" + Source + "\".");
+    // A regular file within the download limit, so its sizes fit the header's 32-bit fields.
+    const platform::FileReadResult read = platform::ReadFileOfKind(Source, platform::FileKind::Download, bytes);
+    if (read.Status == platform::ReadStatus::Missing || read.Status == platform::ReadStatus::Unreadable)
+        throw UDiskError("Cannot open file \"" + Source + "\".");
+    if (!read.ok()) throw UDiskError(read.Message);
     return bytes;
 }
 

@@ -7,6 +7,7 @@
 #include "pages/update/TXeUpdateFrame.h"
 #include "gui/Application.h"
 #include "gui/FileDialogs.h"
+#include "platform/FileRead.h"
 #include "gui/GuiText.h"
 #include "gui/MessageBox.h"
 #include "printer/ConversionError.h"
@@ -18,6 +19,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -136,6 +140,41 @@ TEST_F(UpdatePage, LcdFilesWithoutTheirMarkAreRefused) {
             EXPECT_EQ(FromQ((frame.get()->*r.edit)->text()), good ? path : "");
             EXPECT_EQ(boxes, good ? std::vector<std::string>{} : std::vector<std::string>{r.message});
             EXPECT_NE(filter.find("*.bin"), std::string::npos);
+        }
+    }
+}
+
+// An LCD file chosen that is a FIFO, an endless device or a file above the firmware limit is
+// not read for its mark: the page says why at once and empties the field.
+TEST_F(UpdatePage, LcdFileThatCannotBeReadIsRefusedAtOnce) {
+    const std::string fifo = dir.File("lcd.bin");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string big = dir.File("big.bin");
+    {
+        std::ofstream out(big, std::ios::binary);
+        out << "LCD_~LOA";
+    }
+    std::filesystem::resize_file(big, platform::FileKindLimit(platform::FileKind::Firmware) + 1);
+    const struct {
+        std::string path;
+        std::string message;
+    } files[] = {
+        {fifo, "\"" + fifo + "\" is not a regular file."},
+        {"/dev/zero", "\"/dev/zero\" is not a regular file."},
+        {big, "\"" + big + "\" is larger than 256 MiB, the most a firmware file may hold."},
+    };
+    for (QPushButton* TXeUpdateFrame::*button : {&TXeUpdateFrame::Btn_LcdFW, &TXeUpdateFrame::Btn_LcdGraphic}) {
+        for (const auto& f : files) {
+            SCOPED_TRACE(f.path);
+            boxes.clear();
+            SetFileDialogHook([&](QFileDialog&, std::string& chosen) {
+                chosen = f.path;
+                return true;
+            });
+            (frame.get()->*button)->click();
+            EXPECT_EQ(boxes, std::vector<std::string>{f.message});
+            EXPECT_EQ(FromQ(frame->Ed_LcdFW->text()), "");
+            EXPECT_EQ(FromQ(frame->Ed_LcdGraphic->text()), "");
         }
     }
 }

@@ -184,7 +184,7 @@ bool DeleteUsbObjectFile(const std::string& base, const std::string& rootText, c
 }
 
 bool WriteUsbDownloadEntry(const std::string& base, const std::string& type, const std::string& name,
-                           const std::string& source, const std::string& delimiter) {
+                           const std::string& source, const std::string& delimiter, const std::string& fileStem) {
     struct Writer {
         const char* type;
         const char* folder;
@@ -200,8 +200,9 @@ bool WriteUsbDownloadEntry(const std::string& base, const std::string& type, con
     for (const Writer& w : writers) {
         if (type != w.type) continue;
         // The name becomes a file name: it must not lead out of its folder.
-        if (!IsSafeObjectName(name)) throw UDiskError("Invalid object name \"" + name + "\".");
-        const std::string file = name + FolderNamed(w.folder).extension;
+        const std::string& stem = fileStem.empty() ? name : fileStem;
+        if (!IsSafeObjectName(stem)) throw UDiskError("Invalid object name \"" + stem + "\".");
+        const std::string file = stem + FolderNamed(w.folder).extension;
         std::unique_ptr<clsUDisk> writer = w.make(source, name);
         const platform::Folder target = WritableLayoutFolder(base, w.folder);
         SaveInFolder(target, file, base + "/" + w.folder + "/" + file,

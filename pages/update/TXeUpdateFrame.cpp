@@ -439,12 +439,12 @@ bool TXeUpdateFrame::PickFile(const std::string& filter, QLineEdit* edit) {
     SetDialogFilter(*mOpenDialog, filter);
     std::string chosen;
     if (!RunFileDialog(*mOpenDialog, chosen)) return false;
-    edit->setText(ToQ(chosen));
+    edit->setText(FileNameToQ(chosen));
     return true;
 }
 
 void TXeUpdateFrame::CheckLcdFile(QLineEdit* edit, const char* mark, const std::string& message) {
-    std::ifstream in(FromQ(edit->text()), std::ios::binary);
+    std::ifstream in(FileNameFromQ(edit->text()), std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (bytes.find(mark) != std::string::npos) return;
     ShowBox(TBoxKind::Plain, ApplicationTitle(), message);
@@ -471,7 +471,7 @@ void TXeUpdateFrame::Btn_ObjDownloadClick() {
 // ---- runs ----
 
 void TXeUpdateFrame::UpdateFromRow(int kind, QLabel* label, QLineEdit* edit) {
-    if (!FileExists(FromQ(edit->text()))) {
+    if (!FileExists(FileNameFromQ(edit->text()))) {
         ShowBox(TBoxKind::Plain, ApplicationTitle(), FromQ(label->text()) + " " + Msg_FileNotExist);
         return;
     }
@@ -569,7 +569,7 @@ void TXeUpdateFrame::RunUpdate(int kind) {
     AtExit end([this] { EndRun(); });
     ShowStatusColumns();
     SelectPrinters(kind == 2 || kind == 3);
-    LoadStream(FromQ(findChild<QLineEdit*>(EditFor(kind))->text()));
+    LoadStream(FileNameFromQ(findChild<QLineEdit*>(EditFor(kind))->text()));
     StartRun(kind);
 
     UpdateWaitEvent = std::make_shared<StartSignal>();
@@ -594,7 +594,7 @@ void TXeUpdateFrame::RunSequential(int kind) {
     AtExit end([this] { EndRun(); });
     ShowStatusColumns();
     SelectPrinters(true);
-    LoadStream(FromQ((kind == 2 ? Ed_LcdFW : Ed_LcdGraphic)->text()));
+    LoadStream(FileNameFromQ((kind == 2 ? Ed_LcdFW : Ed_LcdGraphic)->text()));
 
     auto started = [&]() -> ThreadUpdateWorker* {
         if (kind == 2) return Controller.LcdFwThreads.empty() ? nullptr : Controller.LcdFwThreads.back().get();

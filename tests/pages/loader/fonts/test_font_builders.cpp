@@ -310,6 +310,28 @@ TEST_F(FontBuilders, InstalledTrueTypeFontFromTheList) {
     EXPECT_EQ(host.entries.size(), 1u);
 }
 
+// The list shows each font's file by its name (the full path is the cell's tip and what a
+// choice returns) and opens with the preview of its current row.
+TEST(TrueTypeFontList, ShowsFileNamesWithTheirPathsAsTipsAndPreviewsTheCurrentRowAtOnce) {
+    TfrmDownloadTTFSelect form;
+    ASSERT_GT(form.StringGrid1->rowCount(), 0);
+    ASSERT_EQ(form.StringGrid1->currentRow(), 0);
+    const QString first = form.StringGrid1->item(0, 0)->text();
+    EXPECT_EQ(form.stText->text(), first);
+    EXPECT_EQ(form.stText->font().family(), first.section('(', 0, 0).trimmed());
+    for (int r = 0; r < form.StringGrid1->rowCount(); ++r) {
+        QTableWidgetItem* file = form.StringGrid1->item(r, 1);
+        const std::string path = file->data(Qt::UserRole).toByteArray().toStdString();
+        ASSERT_EQ(path.front(), '/') << path;
+        EXPECT_EQ(file->text(), FileNameToQ(path.substr(path.find_last_of('/') + 1))) << path;
+        EXPECT_EQ(file->toolTip(), FileNameToQ(path));
+    }
+    form.StringGrid1->setCurrentCell(form.StringGrid1->rowCount() - 1, 0);
+    form.Button1Click();
+    EXPECT_EQ(form.FontFile,
+              form.StringGrid1->item(form.StringGrid1->rowCount() - 1, 1)->data(Qt::UserRole).toByteArray().toStdString());
+}
+
 TEST(TrueTypeFontRows, FilterNamesSizesAndOrder) {
     TempDir dir;
     const std::string ttf = dir.Write("a.ttf", "1234");

@@ -50,7 +50,7 @@ void FillDriveCombo(QComboBox* combo) {
     combo->clear();
     const std::vector<udisk::UsbDrive> drives = udisk::ListUsbDrives();
     for (const udisk::UsbDrive& drive : drives)
-        combo->addItem(ToQ(drive.caption), QByteArray::fromStdString(drive.root));
+        combo->addItem(FileNameToQ(drive.caption), QByteArray::fromStdString(drive.root));
     const int current = udisk::DriveOfFolder(drives, CurrentFolder());
     combo->setCurrentIndex(current >= 0 ? current : (drives.empty() ? -1 : 0));
 }

@@ -9,7 +9,9 @@
 #include "tests/support/GuiCodePageScope.h"
 
 #include <QPushButton>
+#include <QTabWidget>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -117,6 +119,44 @@ TEST_F(LoaderFileNames, EveryChooserConvertsOnceAndTheCommandFileCarriesTheCodeP
     const std::string file = dir.File("ObjectDownload.cmd");
     frame->WriteDownloadListToFile(file);
     EXPECT_EQ(testsupport::TempDir::Read(file), "\r\n~MDELF,B\xFCro\r\n^FB\xFCro\r\n^L\r\n");
+}
+
+// A path shows as the file system names it whatever the code page, also with characters the
+// code page lacks in its folders; only the object name goes through the code page. With
+// MORVIN_SCREENSHOTS set to a folder the list is saved there as PNG.
+TEST_F(LoaderFileNames, PathsShowAsTheFileSystemNamesThemWhateverTheCodePage) {
+    const struct {
+        const char* view;
+        const char* codePage;
+        std::string folder;
+        std::string stem;
+    } cases[] = {
+        {"download-list-german", "CP1252", "\xD0\x94\xD0\xBE\xD0\xBA\xD1\x83\xD0\xBC\xD0\xB5\xD0\xBD\xD1\x82\xD1\x8B", kBuero},
+        {"download-list-russian", "CP1251", "B\xC3\xBCro-Ablage", kProshivka},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.view);
+        testsupport::GuiCodePageScope codePage(c.codePage);
+        Reset();
+        std::filesystem::create_directory(dir.File(c.folder));
+        const std::string label = MakeFile(c.folder + "/" + c.stem + ".cmd", "^L\r\n");
+        const std::string text = MakeFile(c.folder + "/" + c.stem + "-Notiz.txt", "text");
+        chosenFiles = {label, text};
+        frame->BitBtn_CmdClick();
+        frame->BitBtn_TxtClick();
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_EQ((Texts{Cell(1, 2), Cell(1, 3), Cell(2, 2), Cell(2, 3)}),
+                  (Texts{c.stem, label, c.stem + "-Notiz", text}));
+        if (const char* folder = std::getenv("MORVIN_SCREENSHOTS")) {
+            frame->resize(1100, 480);
+            frame->Grid_Download->setColumnWidth(3, 620);   // the whole path, for the picture
+            frame->PageCtrl_Main->setCurrentWidget(frame->Tab_Download);
+            frame->show();
+            QCoreApplication::processEvents();
+            frame->grab().save(QString::fromStdString(std::string(folder) + "/" + c.view + ".png"));
+            frame->hide();
+        }
+    }
 }
 
 // The message names the file as the file system names it and each character the code page

@@ -187,6 +187,14 @@ TEST_F(UsbLoaderPage, DownloadWritesEachEntryAndSendsAnyToThePrinter) {
 // and a file name on the drive (as the file system names it); the tree shows the drive's name.
 TEST_F(UsbLoaderPage, ANonAsciiNameIsInTheCodePageInTheHeaderAndInUtf8OnTheDrive) {
     testsupport::GuiCodePageScope codePage("CP1252");
+    // A stick whose label the code page cannot hold shows as its folder is named.
+    stick = media + "\xD0\xA4\xD0\xBB\xD0\xB5\xD1\x88\xD0\xBA\xD0\xB0";   // Флешка
+    fs::create_directories(stick);
+    MountDrives({"\xD0\xA4\xD0\xBB\xD0\xB5\xD1\x88\xD0\xBA\xD0\xB0"});
+    frame->Btn_DiskRefreshClick();
+    ASSERT_EQ(frame->DriveCbo->count(), 1);
+    EXPECT_EQ(frame->DriveCbo->itemText(0).toStdString(),
+              "\xD0\xA4\xD0\xBB\xD0\xB5\xD1\x88\xD0\xBA\xD0\xB0  (" + stick + ")");
     ToUsb();
     chosenFiles.push_back(MakeFile("B\xC3\xBCro.cmd", "^L\r\nE\r\n"));
     frame->BitBtn_CmdClick();

@@ -334,6 +334,28 @@ StrictText FromUtf8Strict(const std::string& utf8, const std::string& codePage) 
     return result;
 }
 
+std::string FileNameInText(const std::string& path) {
+    bool ascii = true;
+    for (unsigned char b : path) ascii = ascii && b < 0x80;
+    if (ascii) return path;
+    std::string out;
+    WithReversible(GuiCodePage(), [&](Reversible& r) {
+        size_t at = 0;
+        char32_t c = 0;
+        while (at < path.size()) {
+            if (!NextUtf8(path, at, c)) {
+                out += path[at++];
+            } else if (const std::string* bytes = r.Held(c)) {
+                out += *bytes;
+            } else {
+                out += '?';
+            }
+        }
+        return 0;
+    });
+    return out;
+}
+
 std::string GuiCodePage() { std::lock_guard<std::mutex> l(g_mutex); return g_codePage; }
 void SetGuiCodePage(const std::string& iconvName) { std::lock_guard<std::mutex> l(g_mutex); g_codePage = iconvName; }
 

@@ -37,6 +37,11 @@ struct StrictText {
 };
 StrictText FromUtf8Strict(const std::string& utf8, const std::string& codePage);
 
+// A file name or path (the file system's bytes, UTF-8) inside a text for the user, which is in
+// the GUI code page: each character the code page holds becomes its bytes, any other '?';
+// bytes that are not UTF-8 stay as they are.
+std::string FileNameInText(const std::string& path);
+
 // Strict UTF-8 decoding (no overlong forms, no surrogates, nothing above U+10FFFF); false
 // when the bytes are not valid UTF-8.
 bool DecodeUtf8(const std::string& utf8, std::u32string& chars);

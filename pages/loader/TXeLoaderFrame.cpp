@@ -1,4 +1,5 @@
 #include "pages/loader/TXeLoaderFrame.h"
+#include "platform/CodePage.h"
 
 #include "pages/loader/DownloadCommands.h"
 #include "pages/loader/LoaderDirectory.h"
@@ -458,7 +459,7 @@ int TXeLoaderFrame::GetFileSizeBytes(const std::string& path) {
     const std::string bytes = loaderdl::ReadFileOrThrow(path);
     // The list keeps sizes as signed 32-bit numbers.
     if (bytes.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
-        throw std::runtime_error("File \"" + path + "\" is too large");
+        throw std::runtime_error("File \"" + platform::FileNameInText(path) + "\" is too large");
     return static_cast<int>(bytes.size());
 }
 

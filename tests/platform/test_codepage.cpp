@@ -153,6 +153,28 @@ TEST(StrictConversion, FileNamesToTheCodePage) {
     }
 }
 
+// A path inside a message for the user: in the code page where it holds the characters.
+TEST(StrictConversion, PathsInsideMessagesTakeTheCodePage) {
+    const struct {
+        const char* codePage;
+        std::string path;
+        std::string text;
+    } cases[] = {
+        {"CP1252", "/tmp/a b", "/tmp/a b"},
+        {"CP1252", "/home/j\xC3\xB6rg/B\xC3\xBCro", "/home/j\xF6rg/B\xFCro"},
+        {"CP1252", "/x/\xD0\x9F\xD1\x80\xD0\xBE", "/x/???"},
+        {"CP1251", "/x/\xD0\x9F\xD1\x80\xD0\xBE", "/x/\xCF\xF0\xEE"},
+        {"CP932", "/x/\xE3\x83\xA9", "/x/\x83\x89"},
+        {"CP1252", "/x/B\xFCro", "/x/B\xFCro"},   // not UTF-8: the bytes as they are
+    };
+    const std::string before = platform::GuiCodePage();
+    for (const auto& c : cases) {
+        platform::SetGuiCodePage(c.codePage);
+        EXPECT_EQ(Hex(platform::FileNameInText(c.path)), Hex(c.text)) << c.codePage << " " << c.path;
+    }
+    platform::SetGuiCodePage(before);
+}
+
 TEST(CodePageChoice, FollowsTheLocaleAsWindowsDoesItsAnsiCodePage) {
     const std::map<std::string, std::string> cases = {
         {"ru_RU.UTF-8", "CP1251"}, {"uk_UA", "CP1251"},        {"bg_BG.UTF-8", "CP1251"},

@@ -159,6 +159,20 @@ TEST_F(LoaderFileNames, PathsShowAsTheFileSystemNamesThemWhateverTheCodePage) {
     }
 }
 
+// A path in the page's error texts reads as the file system names it, in the code page.
+TEST_F(LoaderFileNames, ErrorTextsCarryPathsInTheCodePage) {
+    testsupport::GuiCodePageScope codePage("CP1252");
+    std::filesystem::create_directory(dir.File("B\xC3\xBCro"));
+    platform::SetProgramFilePath(dir.File("B\xC3\xBCro/MorvinLoader"));
+    MakeFile("B\xC3\xBCro/Temp", "a file where the work folder belongs");
+    try {
+        TXeLoaderFrame::WorkFolder();
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot creat " + dir.Path().string() + "/B\xFCro/Temp");
+    }
+}
+
 // The message names the file as the file system names it and each character the code page
 // lacks; a name that is not UTF-8 is named with its undecodable bytes kept.
 TEST(UnusableFileNameMessage, NamesTheFileAndTheCharacters) {

@@ -525,7 +525,10 @@ void TXeLoaderFrame::AddChosenFile(const std::string& filter, const std::string&
     if (!ChooseFile(filter, path)) return;
     const int size = GetFileSizeBytes(path);
     std::string name;
-    if (!FileNameToPrinterText(path, ObjectNameFromFile(path), name)) return;
+    if (type == "ANY")
+        name = platform::FileNameInText(ObjectNameFromFile(path));   // only shown: no command carries it
+    else if (!FileNameToPrinterText(path, ObjectNameFromFile(path), name))
+        return;
     if (!UsableObjectName(name)) {
         ShowBox(TBoxKind::Plain, ApplicationTitle(), kUnusableNameText);
         return;

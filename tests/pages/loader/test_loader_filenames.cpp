@@ -104,8 +104,17 @@ TEST_F(LoaderFileNames, EveryChooserConvertsOnceAndTheCommandFileCarriesTheCodeP
         Reset();
         chosenFiles.push_back(MakeFile(kProshivka + c.extension, "x"));
         (frame.get()->*c.chooser)();
-        EXPECT_TRUE(TXeLoaderFrame::DownloadTypes.empty());
-        EXPECT_EQ(boxes.size(), 1u);
+        if (std::string(c.type) == "ANY") {
+            // No command carries an "Any File" entry's name: it is taken, only shown.
+            EXPECT_EQ(TXeLoaderFrame::DownloadNames, Texts{"????????"});
+            EXPECT_TRUE(boxes.empty());
+            frame->Btn_Download->click();
+            EXPECT_EQ(port.Writes().front(), "x");
+            Reset();
+        } else {
+            EXPECT_TRUE(TXeLoaderFrame::DownloadTypes.empty());
+            EXPECT_EQ(boxes.size(), 1u);
+        }
 
         chosenFiles.push_back(MakeFile(kBuero + c.extension, "x"));
         (frame.get()->*c.chooser)();

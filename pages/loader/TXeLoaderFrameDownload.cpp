@@ -1,6 +1,7 @@
 // The loader page's downloads: the list to the printer, pictures to 1-bit bitmaps, the list
 // into one object-download command file, and firmware through the update page's transfer.
 #include "pages/loader/TXeLoaderFrame.h"
+#include "platform/CodePage.h"
 
 #include "pages/loader/DownloadCommands.h"
 #include "pages/loader/MonoBitmap.h"
@@ -39,7 +40,7 @@ std::string TXeLoaderFrame::WorkFolder() {
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error)) {
         std::filesystem::create_directory(folder, error);
-        if (!std::filesystem::is_directory(folder, error)) throw std::runtime_error("Cannot creat " + folder);
+        if (!std::filesystem::is_directory(folder, error)) throw std::runtime_error("Cannot creat " + platform::FileNameInText(folder));
     }
     return folder;
 }
@@ -50,7 +51,7 @@ std::string TXeLoaderFrame::ConvertPictureToWorkBitmap(const std::string& pictur
     const std::string target = folder + "/999.bmp";
     std::string error;
     if (!platform::SaveFileReplacing(target, mono::ToBmpBytes(bitmap), platform::FileAccess::KeepOrDefault, &error))
-        throw std::runtime_error("Cannot create file \"" + target + "\". " + error);
+        throw std::runtime_error("Cannot create file \"" + platform::FileNameInText(target) + "\". " + error);
     return target;
 }
 
@@ -144,7 +145,7 @@ void TXeLoaderFrame::WriteDownloadListToFile(const std::string& path) {
     // The old file stays until the new one is complete.
     std::string error;
     if (!platform::SaveFileReplacing(path, stream, platform::FileAccess::KeepOrDefault, &error))
-        throw std::runtime_error("Cannot create file \"" + path + "\". " + error);
+        throw std::runtime_error("Cannot create file \"" + platform::FileNameInText(path) + "\". " + error);
     ClearDownloadList();
 }
 

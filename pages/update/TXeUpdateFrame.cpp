@@ -551,13 +551,13 @@ bool TXeUpdateFrame::PickFile(const std::string& filter, QLineEdit* edit) {
     SetDialogFilter(*mOpenDialog, filter);
     std::string chosen;
     if (!RunFileDialog(*mOpenDialog, chosen)) return false;
-    edit->setText(ToQ(chosen));
+    edit->setText(FileNameToQ(chosen));
     return true;
 }
 
 void TXeUpdateFrame::CheckLcdFile(QLineEdit* edit, const char* mark, const std::string& message) {
     std::string bytes;
-    const platform::FileReadResult read = platform::ReadFileOfKind(FromQ(edit->text()), platform::FileKind::Firmware, bytes);
+    const platform::FileReadResult read = platform::ReadFileOfKind(FileNameFromQ(edit->text()), platform::FileKind::Firmware, bytes);
     if (bytes.find(mark) != std::string::npos) return;
     const bool refused = read.Status == platform::ReadStatus::NotRegular || read.Status == platform::ReadStatus::TooLarge;
     ShowBox(TBoxKind::Plain, ApplicationTitle(), refused ? read.Message : message);
@@ -584,7 +584,7 @@ void TXeUpdateFrame::Btn_ObjDownloadClick() {
 // ---- runs ----
 
 void TXeUpdateFrame::UpdateFromRow(int kind, QLabel* label, QLineEdit* edit) {
-    if (!FileExists(FromQ(edit->text()))) {
+    if (!FileExists(FileNameFromQ(edit->text()))) {
         ShowBox(TBoxKind::Plain, ApplicationTitle(), FromQ(label->text()) + " " + Msg_FileNotExist);
         return;
     }
@@ -682,7 +682,7 @@ void TXeUpdateFrame::RunUpdate(int kind) {
     AtExit end([this] { EndRun(); });
     ShowStatusColumns();
     SelectPrinters(kind == 2 || kind == 3);
-    LoadStream(FromQ(findChild<QLineEdit*>(EditFor(kind))->text()),
+    LoadStream(FileNameFromQ(findChild<QLineEdit*>(EditFor(kind))->text()),
                kind >= 4 ? platform::FileKind::CommandFile : platform::FileKind::Firmware);
     StartRun(kind);
 
@@ -708,7 +708,7 @@ void TXeUpdateFrame::RunSequential(int kind) {
     AtExit end([this] { EndRun(); });
     ShowStatusColumns();
     SelectPrinters(true);
-    LoadStream(FromQ((kind == 2 ? Ed_LcdFW : Ed_LcdGraphic)->text()));
+    LoadStream(FileNameFromQ((kind == 2 ? Ed_LcdFW : Ed_LcdGraphic)->text()));
 
     auto started = [&]() -> ThreadUpdateWorker* {
         if (kind == 2) return Controller.LcdFwThreads.empty() ? nullptr : Controller.LcdFwThreads.back().get();

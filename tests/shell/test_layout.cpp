@@ -378,7 +378,7 @@ TEST_F(Layout, DownloadListHasARealHeaderAndShowsLongPathsFromTheirStart) {
     TXeLoaderFrame& page = *f.LoaderFrame;
     QTableWidget& grid = *page.Grid_Download;
     ExpectRealHeader(grid, {"", "Type", "Object Name", "Original File", "Size"});
-    EXPECT_EQ(grid.rowCount(), 1);   // the empty list's one empty row
+    EXPECT_EQ(grid.rowCount(), 0);   // the empty list shows its header alone
 
     const std::string path = "/home/user/labels/" + std::string(200, 'x') + "/Logo.bmp";
     TXeLoaderFrame::DownloadTypes = {"IMG"};
@@ -404,9 +404,9 @@ TEST_F(Layout, PortDialogListHasARealHeader) {
     TPortSettingForm dialog(&f);
     QTableWidget& grid = *dialog.Grid_Printer;
     ExpectRealHeader(grid, {"", "Interface", "Model", "DPI", "USB / COM Baudrate", "IP Address", "Port"});
-    EXPECT_EQ(dialog.GridRowCount(), 2);   // the header row and one empty row
+    EXPECT_EQ(dialog.GridRowCount(), 1);   // the header row alone, no empty row to select
     EXPECT_EQ(dialog.Cell(4, 0), "USB / COM Baudrate");
-    EXPECT_EQ(grid.rowCount(), 1);
+    EXPECT_EQ(grid.rowCount(), 0);
 }
 
 // The update page's row buttons: inset in their cells as designed, and a Stop button only on

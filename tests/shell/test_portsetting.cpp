@@ -199,8 +199,11 @@ TEST_F(PortDialog, CancelLeavesTheCurrentPrinterAndTheAdapterChoiceIsReset) {
 
 TEST_F(PortDialog, NoPrinterFoundStillClosesWithOk) {
     TPortSettingForm* d = Open();
-    EXPECT_EQ(d->GridRowCount(), 2);
-    for (int col = 0; col < 7; ++col) EXPECT_EQ(d->Cell(col, 1), "");
+    // The header row alone: no empty row to select.
+    EXPECT_EQ(d->GridRowCount(), 1);
+    EXPECT_EQ(d->Grid_Printer->currentRow(), -1);
+    d->Grid_Printer->selectAll();
+    EXPECT_TRUE(d->Grid_Printer->selectedItems().isEmpty());
     EXPECT_EQ(d->Cbo_USB->count(), 0);
     d->Btn_OK->click();
     EXPECT_EQ(d->result(), QDialog::Accepted);

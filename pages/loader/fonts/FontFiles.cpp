@@ -1,4 +1,5 @@
 #include "pages/loader/fonts/FontFiles.h"
+#include "platform/CodePage.h"
 
 #include "platform/FileRead.h"
 #include "platform/FileSave.h"
@@ -19,7 +20,7 @@ std::string EnsureTempFolder() {
     std::error_code ec;
     if (!std::filesystem::is_directory(folder, ec)) {
         std::filesystem::create_directory(folder, ec);
-        if (!std::filesystem::is_directory(folder, ec)) throw std::runtime_error("Cannot creat " + folder);
+        if (!std::filesystem::is_directory(folder, ec)) throw std::runtime_error("Cannot creat " + platform::FileNameInText(folder));
     }
     return folder;
 }
@@ -75,7 +76,7 @@ std::string LoadFileOrThrow(const std::string& path) {
 size_t SaveFileOrThrow(const std::string& path, const std::string& bytes) {
     std::string error;
     if (!platform::SaveFileReplacing(path, bytes, platform::FileAccess::KeepOrDefault, &error))
-        throw std::runtime_error("Cannot create file \"" + path + "\". " + error);
+        throw std::runtime_error("Cannot create file \"" + platform::FileNameInText(path) + "\". " + error);
     return bytes.size();
 }
 

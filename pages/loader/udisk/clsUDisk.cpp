@@ -1,4 +1,5 @@
 #include "pages/loader/udisk/clsUDisk.h"
+#include "platform/CodePage.h"
 
 #include "platform/FileRead.h"
 #include "platform/FileSave.h"
@@ -17,7 +18,7 @@ void OverwriteU32(std::string& stream, size_t offset, uint32_t value) {
 void SaveOrThrow(const std::string& path, const std::string& bytes) {
     std::string error;
     if (!platform::SaveFileReplacing(path, bytes, platform::FileAccess::KeepOrDefault, &error))
-        throw UDiskError("Cannot create file \"" + path + "\". " + error);
+        throw UDiskError("Cannot create file \"" + platform::FileNameInText(path) + "\". " + error);
 }
 
 bool IsBlank(unsigned char c) { return c >= 1 && c <= 32; }

@@ -90,8 +90,7 @@ TEST_F(LoaderDownload, EachTypeSendsItsCommandsThenItsFile) {
     EXPECT_EQ(port.OpenCount(), 0);
     EXPECT_EQ(BoxTexts(), Texts{"Download Complete!!"});
     EXPECT_TRUE(TXeLoaderFrame::DownloadTypes.empty());
-    EXPECT_EQ(GridRows(), 2);
-    EXPECT_EQ(Cell(1, 1), "");
+    EXPECT_EQ(GridRows(), 1);
 }
 
 TEST_F(LoaderDownload, TextFilesCarryTheirStoredSizeInEightDigitsOrAreSkipped) {
@@ -333,7 +332,7 @@ TEST_F(LoaderCommandFile, HoldsEachEntrysHeaderAndFileWithoutTheExtraBlankLines)
     EXPECT_EQ(Saved(), expected);
     EXPECT_EQ(picture.size(), 66u);
     EXPECT_TRUE(TXeLoaderFrame::DownloadTypes.empty());
-    EXPECT_EQ(GridRows(), 2);
+    EXPECT_EQ(GridRows(), 1);
     EXPECT_TRUE(port.Writes().empty());
 }
 

@@ -40,11 +40,13 @@ std::ostream& operator<<(std::ostream& out, const Entry& e) {
 class LoaderList : public LoaderPage {
 protected:
     void ExpectEmptyGrid() {
-        EXPECT_EQ(GridRows(), 2);
+        // The header alone: no empty row that could be selected.
+        EXPECT_EQ(GridRows(), 1);
         EXPECT_EQ(frame->Grid_Download->columnCount(), 5);
         EXPECT_EQ((Texts{Cell(0, 1), Cell(0, 2), Cell(0, 3), Cell(0, 4)}),
                   (Texts{"Type", "Object Name", "Original File", "Size"}));
-        for (int column = 0; column < 5; ++column) EXPECT_EQ(Cell(1, column), "") << column;
+        frame->Grid_Download->selectAll();
+        EXPECT_TRUE(frame->Grid_Download->selectedItems().isEmpty());
     }
 };
 

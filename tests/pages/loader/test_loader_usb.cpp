@@ -5,6 +5,7 @@
 
 #include "pages/loader/udisk/UsbDiskFolders.h"
 #include "pages/loader/udisk/clsUDisk.h"
+#include "tests/support/GuiCodePageScope.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -180,6 +181,33 @@ TEST_F(UsbLoaderPage, DownloadWritesEachEntryAndSendsAnyToThePrinter) {
     EXPECT_TRUE(frame->DownloadTypes.empty());
     EXPECT_EQ(Children(0), Texts{"L1"});
     EXPECT_EQ(Children(6), Texts{"data"});
+}
+
+// A name made from a file's name is a printer text in the file's USB-disk header (code page)
+// and a file name on the drive (as the file system names it); the tree shows the drive's name.
+TEST_F(UsbLoaderPage, ANonAsciiNameIsInTheCodePageInTheHeaderAndInUtf8OnTheDrive) {
+    testsupport::GuiCodePageScope codePage("CP1252");
+    // A stick whose label the code page cannot hold shows as its folder is named.
+    stick = media + "\xD0\xA4\xD0\xBB\xD0\xB5\xD1\x88\xD0\xBA\xD0\xB0";   // Флешка
+    fs::create_directories(stick);
+    MountDrives({"\xD0\xA4\xD0\xBB\xD0\xB5\xD1\x88\xD0\xBA\xD0\xB0"});
+    frame->Btn_DiskRefreshClick();
+    ASSERT_EQ(frame->DriveCbo->count(), 1);
+    EXPECT_EQ(frame->DriveCbo->itemText(0).toStdString(),
+              "\xD0\xA4\xD0\xBB\xD0\xB5\xD1\x88\xD0\xBA\xD0\xB0  (" + stick + ")");
+    ToUsb();
+    chosenFiles.push_back(MakeFile("B\xC3\xBCro.cmd", "^L\r\nE\r\n"));
+    frame->BitBtn_CmdClick();
+    frame->Btn_Download->click();
+    const std::string file = Base() + "/LBL/B\xC3\xBCro.LBL";
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_EQ(testsupport::TempDir::Read(file).substr(0, 6), std::string("B\xFCro\0\xFF", 6));
+    EXPECT_EQ(Children(0), Texts{"B\xC3\xBCro"});
+
+    Select(0, 0);
+    frame->Btn_Del->click();
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_TRUE(Children(0).empty());
 }
 
 TEST_F(UsbLoaderPage, DownloadEntryWithAPathNameStopsWithTheListKept) {

@@ -12,6 +12,7 @@
 #include "gui/MessageBox.h"
 #include "printer/ConversionError.h"
 #include "tests/support/FakePort.h"
+#include "tests/support/GuiCodePageScope.h"
 #include "tests/support/SysfsFixture.h"
 #include "tests/support/TempDir.h"
 
@@ -175,6 +176,40 @@ TEST_F(UpdatePage, LcdFileThatCannotBeReadIsRefusedAtOnce) {
             EXPECT_EQ(boxes, std::vector<std::string>{f.message});
             EXPECT_EQ(FromQ(frame->Ed_LcdFW->text()), "");
             EXPECT_EQ(FromQ(frame->Ed_LcdGraphic->text()), "");
+        }
+    }
+}
+
+// The file fields show a chosen file's path as the file system names it, whatever the code
+// page, and the page reads the file by the same bytes, also a name that is not UTF-8.
+TEST_F(UpdatePage, FileFieldsShowNamesAsTheFileSystemNamesThemAndReadThoseFiles) {
+    const struct {
+        const char* what;
+        std::string name;
+        std::u16string shown;
+    } names[] = {
+        {"German", "Firmware-B\xC3\xBCro.bin", u"Firmware-B\u00FCro.bin"},
+        {"Russian", "\xD0\x9F\xD1\x80\xD0\xBE\xD1\x88\xD0\xB8\xD0\xB2\xD0\xBA\xD0\xB0.bin",
+         u"\u041F\u0440\u043E\u0448\u0438\u0432\u043A\u0430.bin"},
+        {"Japanese", "\xE3\x83\xA9\xE3\x83\x99\xE3\x83\xAB.bin", u"\u30E9\u30D9\u30EB.bin"},
+        {"not UTF-8", "Firmware-B\xFCro.bin", u"Firmware-B\xDCFCro.bin"},
+    };
+    for (const char* cp : {"CP1252", "CP1251", "CP932"}) {
+        testsupport::GuiCodePageScope codePage(cp);
+        for (const auto& n : names) {
+            SCOPED_TRACE(std::string(cp) + " " + n.what);
+            boxes.clear();
+            const std::string path = dir.Write(n.name, "xxLCD_yy");
+            SetFileDialogHook([&](QFileDialog&, std::string& chosen) {
+                chosen = path;
+                return true;
+            });
+            frame->Btn_LcdFW->click();
+            // The LCD check found the file's mark: the field keeps the name, no message.
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_EQ(frame->Ed_LcdFW->text().toStdU16String(), FileNameToQ(dir.Path().string() + "/").toStdU16String() + n.shown);
+            frame->Btn_FW->click();
+            EXPECT_EQ(FileNameFromQ(frame->Ed_FW->text()), path);
         }
     }
 }

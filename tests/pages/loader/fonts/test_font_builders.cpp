@@ -15,6 +15,7 @@
 #include "platform/EventPump.h"
 #include "tests/pages/loader/fonts/FontFixture.h"
 #include "tests/pages/loader/fonts/FontTestApp.h"
+#include "tests/support/GuiCodePageScope.h"
 #include "tests/support/TempDir.h"
 
 #include <QApplication>
@@ -165,6 +166,53 @@ TEST_F(FontBuilders, TrueTypeFontFileAndTableFiles) {
     EXPECT_TRUE(dialogFilters[0].startsWith("*.bin (True Type Font Table)")) << dialogFilters[0].toStdString();
 }
 
+// The name a TrueType font or table file gives goes into the download file's header in the
+// printer's code page; a name the code page cannot hold (or that is not UTF-8) is refused
+// before an ID is asked, and nothing is written.
+TEST_F(FontBuilders, TrueTypeFileNamesGoIntoTheHeaderInTheCodePage) {
+    std::filesystem::create_directory(dir.File("TTF_Table"));
+    const struct {
+        const char* what;
+        const char* codePage;
+        void (*builder)(TFontHost&);
+        std::string file;
+        std::string headerName;   // empty: refused
+    } cases[] = {
+        {"German font under CP1252", "CP1252", AddTrueTypeFontFile, "B\xC3\xBCro.ttf", "B\xFCro"},
+        {"Russian table under CP1251", "CP1251", AddTrueTypeTable,
+         "TTF_Table/\xD0\x9F\xD1\x80\xD0\xBE\xD1\x88\xD0\xB8\xD0\xB2\xD0\xBA\xD0\xB0.bin", "\xCF\xF0\xEE\xF8\xE8\xE2\xEA\xE0"},
+        {"Japanese font under CP932", "CP932", AddTrueTypeFontFile, "\xE3\x83\xA9\xE3\x83\x99\xE3\x83\xAB.ttf",
+         "\x83\x89\x83\x78\x83\x8B"},
+        {"Japanese font under CP1252", "CP1252", AddTrueTypeFontFile, "\xE3\x83\xA9\xE3\x83\x99\xE3\x83\xAB.ttf", ""},
+        {"Russian table under CP1252", "CP1252", AddTrueTypeTable,
+         "TTF_Table/\xD0\x9F\xD1\x80\xD0\xBE\xD1\x88\xD0\xB8\xD0\xB2\xD0\xBA\xD0\xB0.bin", ""},
+        {"font name not UTF-8", "CP1252", AddTrueTypeFontFile, "B\xFCro.ttf", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::GuiCodePageScope codePage(c.codePage);
+        host.entries.clear(), host.types.clear(), host.names.clear(), host.picks.clear();
+        boxes.clear();
+        std::filesystem::remove_all(dir.File("Temp"));
+        chosenFile = dir.Write(c.file, "FONT");
+        host.pickAnswers = {"TE"};
+        c.builder(host);
+        if (c.headerName.empty()) {
+            EXPECT_TRUE(host.picks.empty());
+            EXPECT_TRUE(host.entries.empty());
+            EXPECT_FALSE(std::filesystem::exists(dir.File("Temp")));
+            EXPECT_EQ(boxes.size(), 1u);
+            continue;
+        }
+        EXPECT_TRUE(boxes.empty());
+        ASSERT_EQ(host.entries.size(), 1u);
+        const std::string written = TempDir::Read(host.entries[0].file);
+        const bool table = c.builder == AddTrueTypeTable;
+        EXPECT_EQ(written, std::string(table ? "\r\n~MDELB,E\r\n~H,TTF_TABLE,E" : "\r\n~MDELC,E\r\n~H,TTF,E") +
+                               c.headerName + ",4\rFONT");
+    }
+}
+
 TEST_F(FontBuilders, SameIdReplacesTheEarlierFile) {
     chosenFile = dir.Write("a.ttf", "first font, longer");
     host.pickAnswers = {"TC"};
@@ -260,6 +308,28 @@ TEST_F(FontBuilders, InstalledTrueTypeFontFromTheList) {
     AddInstalledTrueTypeFont(host);
     EXPECT_EQ(host.picks.size(), 1u);
     EXPECT_EQ(host.entries.size(), 1u);
+}
+
+// The list shows each font's file by its name (the full path is the cell's tip and what a
+// choice returns) and opens with the preview of its current row.
+TEST(TrueTypeFontList, ShowsFileNamesWithTheirPathsAsTipsAndPreviewsTheCurrentRowAtOnce) {
+    TfrmDownloadTTFSelect form;
+    ASSERT_GT(form.StringGrid1->rowCount(), 0);
+    ASSERT_EQ(form.StringGrid1->currentRow(), 0);
+    const QString first = form.StringGrid1->item(0, 0)->text();
+    EXPECT_EQ(form.stText->text(), first);
+    EXPECT_EQ(form.stText->font().family(), first.section('(', 0, 0).trimmed());
+    for (int r = 0; r < form.StringGrid1->rowCount(); ++r) {
+        QTableWidgetItem* file = form.StringGrid1->item(r, 1);
+        const std::string path = file->data(Qt::UserRole).toByteArray().toStdString();
+        ASSERT_EQ(path.front(), '/') << path;
+        EXPECT_EQ(file->text(), FileNameToQ(path.substr(path.find_last_of('/') + 1))) << path;
+        EXPECT_EQ(file->toolTip(), FileNameToQ(path));
+    }
+    form.StringGrid1->setCurrentCell(form.StringGrid1->rowCount() - 1, 0);
+    form.Button1Click();
+    EXPECT_EQ(form.FontFile,
+              form.StringGrid1->item(form.StringGrid1->rowCount() - 1, 1)->data(Qt::UserRole).toByteArray().toStdString());
 }
 
 TEST(TrueTypeFontRows, FilterNamesSizesAndOrder) {

@@ -13,6 +13,7 @@
 #include "tests/support/FakePort.h"
 #include "tests/support/SysfsFixture.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestApplication.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -35,13 +36,7 @@ using testsupport::FakePort;
 
 namespace {
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "update_page_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
+QApplication& App() { return testsupport::TestApplication("update_page_tests"); }
 
 strConnPara Printer(const std::string& iface, const std::string& address, int number) {
     strConnPara p(iface, address, number);
@@ -73,8 +68,7 @@ protected:
     UseUpdateTestClock clock;
     FakePort port;
     testsupport::TempDir dir;
-    BoxTexts box;
-    std::vector<std::string>& boxes = box.texts;
+    testsupport::BoxRecorder boxes;
     std::unique_ptr<TXeUpdateFrame> frame;
 };
 
@@ -102,10 +96,10 @@ TEST_F(UpdatePage, UpdateWithoutAnExistingFileNamesTheRow) {
     frame->CheckBoxes[0]->setChecked(true);
     for (const auto& r : rows) {
         for (const std::string& path : {std::string(), dir.File("missing.bin"), dir.Path().string()}) {
-            boxes.clear();
+            boxes.boxes.clear();
             (frame.get()->*r.edit)->setText(ToQ(path));
             (frame.get()->*r.button)->click();
-            EXPECT_EQ(boxes, std::vector<std::string>{r.text}) << path;
+            EXPECT_EQ(boxes.Texts(), std::vector<std::string>{r.text}) << path;
         }
     }
     EXPECT_TRUE(port.Opens().empty());
@@ -124,7 +118,7 @@ TEST_F(UpdatePage, LcdFilesWithoutTheirMarkAreRefused) {
     };
     for (const auto& r : rows) {
         for (bool good : {true, false}) {
-            boxes.clear();
+            boxes.boxes.clear();
             const std::string path = dir.Write("file.bin", good ? r.good : r.bad);
             std::string filter;
             SetFileDialogHook([&](QFileDialog& d, std::string& chosen) {
@@ -134,7 +128,7 @@ TEST_F(UpdatePage, LcdFilesWithoutTheirMarkAreRefused) {
             });
             (frame.get()->*r.button)->click();
             EXPECT_EQ(FromQ((frame.get()->*r.edit)->text()), good ? path : "");
-            EXPECT_EQ(boxes, good ? std::vector<std::string>{} : std::vector<std::string>{r.message});
+            EXPECT_EQ(boxes.Texts(), good ? std::vector<std::string>{} : std::vector<std::string>{r.message});
             EXPECT_NE(filter.find("*.bin"), std::string::npos);
         }
     }
@@ -254,7 +248,7 @@ TEST_F(UpdatePage, DetailTellsHowThePrinterIsReached) {
     boot.BootMode = true;
     List({Printer("NET", "192.168.0.9", 9100), boot, Printer("USB", "Vorla VR-310#ABC123", 0)});
     for (int r = 1; r <= 3; ++r) frame->DetailButtons[r - 1]->pressed();
-    EXPECT_EQ(boxes, (std::vector<std::string>{
+    EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{
                          "NET\r\n192.168.0.9:9100\r\nVR-310 G2.005 (KVPL)\r\nDPI = 203\r\nCloud F/W = N",
                          "COM\r\nCOM3\r\nVR-310 G2.005 (KVPL)\r\nDPI = 203\r\nCloud F/W = Y",
                          "USB\r\nVorla VR-310#ABC123\r\nVR-310 G2.005 (KVPL)\r\nDPI = 203\r\nCloud F/W = N"}));
@@ -263,7 +257,7 @@ TEST_F(UpdatePage, DetailTellsHowThePrinterIsReached) {
 TEST_F(UpdatePage, StopOutsideARunDoesNothing) {
     List({Printer("COM", "COM3", 9600)});
     frame->Btn_Stop->click();
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(boxes.boxes.empty());
     EXPECT_TRUE(port.Opens().empty());
     EXPECT_TRUE(frame->Btn_SearchAll->isEnabled());
 }

@@ -10,7 +10,7 @@
 #include "tests/shell/ShellTestApp.h"
 #include "tests/support/ClockDrivenPeer.h"
 #include "tests/support/FakePort.h"
-#include "tests/support/SysfsFixture.h"
+#include "tests/support/PortDialogFixture.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -29,33 +29,17 @@ namespace {
 
 const std::string kIdent = "\r\n~B\r\n\r\n";
 
-class PortDialogOk : public ::testing::Test {
+// The dialog against the fake port on the fake clock, with no current printer before.
+class PortDialogOk : public testsupport::PortDialogFixture {
 protected:
     void SetUp() override {
-        VorlaPrinter& p = TPortSettingForm::UnitPrinter;
-        p.PortType.clear();
-        p.PortText.clear();
-        p.ComPorts.clear();
-        p.IdentText = "old";
-        p.Resolution = "old";
-        p.BootMode = false;
         SetLastConnection({});
-        GlobalData.Emulation = "Before";
-        main = std::make_unique<TMainForm>(TTool::Config);
-    }
-    // A dialog as the Port menu opens it (its search at opening finds nothing here).
-    std::unique_ptr<TPortSettingForm> Open() {
-        auto d = std::make_unique<TPortSettingForm>(main.get());
-        d->show();
-        return d;
+        PortDialogFixture::SetUp();
     }
 
-    shelltest::BoxRecorder boxes;
     platform::FakeClock clock;
     platform::ScopedClock useClock{&clock};
-    testsupport::SysfsFixture fx;
     FakePort port;
-    std::unique_ptr<TMainForm> main;
 };
 
 }  // namespace
@@ -121,7 +105,7 @@ TEST_F(PortDialogOk, OpensTheChosenPortRecordsItAndStoresTheReply) {
         p.BootMode = false;
         GlobalData.Emulation = "Before";
         SetLastConnection({});
-        auto d = Open();
+        TPortSettingForm* d = Open();
         c.choose(*d);
         port.Clear();
         port.ReplyTo("~B", {c.reply});
@@ -146,7 +130,7 @@ TEST_F(PortDialogOk, OpensTheChosenPortRecordsItAndStoresTheReply) {
 // passes no reply back, so the identification is empty.
 TEST_F(PortDialogOk, PrinterQueueIsOpenedByItsName) {
     ::setenv("CUPS_SERVER", "127.0.0.1:1", 1);   // no spooler listens there
-    auto d = Open();
+    TPortSettingForm* d = Open();
     d->Cbo_Driver->addItem("Office Label Queue");
     d->Cbo_Driver->setCurrentIndex(0);
     d->RBtn_Driver->setChecked(true);
@@ -182,7 +166,7 @@ TEST_F(PortDialogOk, NetworkReplyIsReadUntilTheFirmwareLine) {
             ++sent;
         }
     });
-    auto d = Open();
+    TPortSettingForm* d = Open();
     d->RBtn_NET->setChecked(true);
     d->Ed_IP->setText("127.0.0.1");
     d->SpinEd_NetPort->setValue(peer.Port());

@@ -10,6 +10,7 @@
 #include "shell/TMainForm.h"
 #include "shell/TPortSettingForm.h"
 #include "tests/shell/ShellTestApp.h"
+#include "tests/support/PortDialogFixture.h"
 #include "tests/support/SysfsFixture.h"
 #include "tests/support/TempDir.h"
 
@@ -30,7 +31,7 @@
 
 namespace {
 
-using shelltest::BoxRecorder;
+using testsupport::BoxRecorder;
 using testsupport::TempDir;
 
 // A record in which every field mapped to a control differs from the page's start state and
@@ -237,7 +238,7 @@ TEST_F(SettingsFiles, RecipeThatCannotBeWrittenRaisesTheWriteError) {
 
     // From the menu the error ends the handler in the application's error box.
     QMetaObject::invokeMethod(form_.get(), "mi_SaveClick", Qt::QueuedConnection);
-    ASSERT_TRUE(shelltest::PumpUntil([&] { return !boxes_.boxes.empty(); }));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !boxes_.boxes.empty(); }));
     EXPECT_EQ(boxes_.boxes[0].kind, TBoxKind::Error);
     EXPECT_EQ(boxes_.boxes[0].text, "Unable to write to " + script_.answer + ".rcp.");
 }
@@ -386,17 +387,11 @@ TEST_F(SettingsFiles, PortMenuWithoutPortSettingShowsDesignValuesAndOkCreatesThe
         SCOPED_TRACE(ok ? "OK" : "Cancel");
         std::string ip;
         int netPort = 0;
-        QTimer answer;
-        QObject::connect(&answer, &QTimer::timeout, [&] {
-            auto* d = form_->findChild<TPortSettingForm*>();
-            if (!d || !d->isVisible() || d->Initialising) return;
-            answer.stop();
-            ip = d->Ed_IP->text().toStdString();
-            netPort = d->SpinEd_NetPort->value();
-            (ok ? d->Btn_OK : d->Btn_Cancel)->click();
+        testsupport::RunPortMenu(*form_, [&](TPortSettingForm& d) {
+            ip = d.Ed_IP->text().toStdString();
+            netPort = d.SpinEd_NetPort->value();
+            (ok ? d.Btn_OK : d.Btn_Cancel)->click();
         });
-        answer.start(5);
-        form_->mi_Port->trigger();
         EXPECT_EQ(ip, "192.168.102.101");
         EXPECT_EQ(netPort, 9100);
         EXPECT_EQ(std::filesystem::exists(path), ok);

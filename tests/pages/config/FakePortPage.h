@@ -26,5 +26,5 @@ protected:
     platform::ScopedClock useClock{&clock};
     testsupport::FakePort port;
     std::unique_ptr<TXeConfigFrame> frame;
-    BoxRecorder boxes;
+    testsupport::BoxRecorder boxes;
 };

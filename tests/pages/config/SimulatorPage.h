@@ -45,7 +45,7 @@ protected:
 
     std::unique_ptr<testsupport::PrinterSimulator> sim;
     std::unique_ptr<TXeConfigFrame> frame;
-    BoxRecorder boxes;
+    testsupport::BoxRecorder boxes;
 
 private:
     std::string devRoot_;

@@ -43,7 +43,7 @@ protected:
     testsupport::TempDir dev_;
     PrinterSimulator sim;
     std::unique_ptr<TXeDoctorFrame> frame;
-    BoxLog boxes;
+    testsupport::BoxRecorder boxes;
 
 private:
     std::string previousDevRoot_;

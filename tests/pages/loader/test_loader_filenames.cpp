@@ -43,7 +43,7 @@ class LoaderFileNames : public LoaderPage {
 protected:
     void Reset() {
         frame->ClearDownloadList();
-        boxes.clear();
+        boxes.boxes.clear();
         port.Clear();
     }
 };
@@ -61,13 +61,13 @@ TEST_F(LoaderFileNames, ACmdFileNamedInTheFileSystemGoesToThePrinterInItsCodePag
             // Refused: one message, nothing in the list, nothing for the printer.
             EXPECT_TRUE(TXeLoaderFrame::DownloadTypes.empty());
             EXPECT_EQ(GridRows(), 1);
-            ASSERT_EQ(boxes.size(), 1u);
-            EXPECT_NE(boxes[0].text.find("rename it and choose it again"), std::string::npos) << boxes[0].text;
+            ASSERT_EQ(boxes.boxes.size(), 1u);
+            EXPECT_NE(boxes.boxes[0].text.find("rename it and choose it again"), std::string::npos) << boxes.boxes[0].text;
             frame->Btn_Download->click();
             EXPECT_TRUE(port.Writes().empty());
             continue;
         }
-        EXPECT_TRUE(boxes.empty());
+        EXPECT_TRUE(boxes.boxes.empty());
         ASSERT_EQ(TXeLoaderFrame::DownloadNames, Texts{c.printerName});
         EXPECT_EQ(TXeLoaderFrame::DownloadFiles, Texts{path});
         // The grid shows both as they read: the object name through the code page, the path
@@ -107,13 +107,13 @@ TEST_F(LoaderFileNames, EveryChooserConvertsOnceAndTheCommandFileCarriesTheCodeP
         if (std::string(c.type) == "ANY") {
             // No command carries an "Any File" entry's name: it is taken, only shown.
             EXPECT_EQ(TXeLoaderFrame::DownloadNames, Texts{"????????"});
-            EXPECT_TRUE(boxes.empty());
+            EXPECT_TRUE(boxes.boxes.empty());
             frame->Btn_Download->click();
             EXPECT_EQ(port.Writes().front(), "x");
             Reset();
         } else {
             EXPECT_TRUE(TXeLoaderFrame::DownloadTypes.empty());
-            EXPECT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes.boxes.size(), 1u);
         }
 
         chosenFiles.push_back(MakeFile(kBuero + c.extension, "x"));
@@ -153,7 +153,7 @@ TEST_F(LoaderFileNames, PathsShowAsTheFileSystemNamesThemWhateverTheCodePage) {
         chosenFiles = {label, text};
         frame->BitBtn_CmdClick();
         frame->BitBtn_TxtClick();
-        EXPECT_TRUE(boxes.empty());
+        EXPECT_TRUE(boxes.boxes.empty());
         EXPECT_EQ((Texts{Cell(1, 2), Cell(1, 3), Cell(2, 2), Cell(2, 3)}),
                   (Texts{c.stem, label, c.stem + "-Notiz", text}));
         if (const char* folder = std::getenv("MORVIN_SCREENSHOTS")) {

@@ -177,7 +177,7 @@ TEST_F(UsbLoaderPage, DownloadWritesEachEntryAndSendsAnyToThePrinter) {
     EXPECT_EQ(testsupport::TempDir::Read(Base() + "/TEXT/NOTE.TXT").substr(512), "hello");
     EXPECT_FALSE(fs::exists(Base() + "/LBL/RAW.LBL"));
     EXPECT_EQ(port.Written(), "RAWDATA");
-    EXPECT_EQ(BoxTexts(), Texts{"Download Complete!!"});
+    EXPECT_EQ(boxes.Texts(), Texts{"Download Complete!!"});
     EXPECT_TRUE(frame->DownloadTypes.empty());
     EXPECT_EQ(Children(0), Texts{"L1"});
     EXPECT_EQ(Children(6), Texts{"data"});
@@ -261,13 +261,13 @@ TEST_F(UsbLoaderPage, ALinkedLayoutFolderIsReportedAndNeverEmptied) {
 
     ToUsb();
     EXPECT_EQ(frame->TreeRoot(0)->childCount(), 1);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].kind, TBoxKind::Error);
-    EXPECT_NE(boxes[0].text.find("\"" + Base() + "/FW\" on the USB flash drive is a symbolic link"), std::string::npos)
-        << boxes[0].text;
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].kind, TBoxKind::Error);
+    EXPECT_NE(boxes.boxes[0].text.find("\"" + Base() + "/FW\" on the USB flash drive is a symbolic link"), std::string::npos)
+        << boxes.boxes[0].text;
 
     frame->Btn_DelAll->click();
-    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes.boxes.size(), 2u);
     EXPECT_EQ(frame->TreeRoot(0)->childCount(), 0);
     EXPECT_FALSE(fs::exists(Base() + "/LBL/L1.LBL"));
     EXPECT_EQ(testsupport::TempDir::Names(user.Path()), Texts{"notes.txt"});

@@ -15,6 +15,7 @@
 #include "tests/support/GuiCodePageScope.h"
 #include "tests/support/SysfsFixture.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestApplication.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -40,13 +41,7 @@ using testsupport::FakePort;
 
 namespace {
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "update_page_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
+QApplication& App() { return testsupport::TestApplication("update_page_tests"); }
 
 strConnPara Printer(const std::string& iface, const std::string& address, int number) {
     strConnPara p(iface, address, number);
@@ -78,8 +73,7 @@ protected:
     UseUpdateTestClock clock;
     FakePort port;
     testsupport::TempDir dir;
-    BoxTexts box;
-    std::vector<std::string>& boxes = box.texts;
+    testsupport::BoxRecorder boxes;
     std::unique_ptr<TXeUpdateFrame> frame;
 };
 
@@ -107,10 +101,10 @@ TEST_F(UpdatePage, UpdateWithoutAnExistingFileNamesTheRow) {
     frame->CheckBoxes[0]->setChecked(true);
     for (const auto& r : rows) {
         for (const std::string& path : {std::string(), dir.File("missing.bin"), dir.Path().string()}) {
-            boxes.clear();
+            boxes.boxes.clear();
             (frame.get()->*r.edit)->setText(ToQ(path));
             (frame.get()->*r.button)->click();
-            EXPECT_EQ(boxes, std::vector<std::string>{r.text}) << path;
+            EXPECT_EQ(boxes.Texts(), std::vector<std::string>{r.text}) << path;
         }
     }
     EXPECT_TRUE(port.Opens().empty());
@@ -129,7 +123,7 @@ TEST_F(UpdatePage, LcdFilesWithoutTheirMarkAreRefused) {
     };
     for (const auto& r : rows) {
         for (bool good : {true, false}) {
-            boxes.clear();
+            boxes.boxes.clear();
             const std::string path = dir.Write("file.bin", good ? r.good : r.bad);
             std::string filter;
             SetFileDialogHook([&](QFileDialog& d, std::string& chosen) {
@@ -139,7 +133,7 @@ TEST_F(UpdatePage, LcdFilesWithoutTheirMarkAreRefused) {
             });
             (frame.get()->*r.button)->click();
             EXPECT_EQ(FromQ((frame.get()->*r.edit)->text()), good ? path : "");
-            EXPECT_EQ(boxes, good ? std::vector<std::string>{} : std::vector<std::string>{r.message});
+            EXPECT_EQ(boxes.Texts(), good ? std::vector<std::string>{} : std::vector<std::string>{r.message});
             EXPECT_NE(filter.find("*.bin"), std::string::npos);
         }
     }
@@ -167,13 +161,13 @@ TEST_F(UpdatePage, LcdFileThatCannotBeReadIsRefusedAtOnce) {
     for (QPushButton* TXeUpdateFrame::*button : {&TXeUpdateFrame::Btn_LcdFW, &TXeUpdateFrame::Btn_LcdGraphic}) {
         for (const auto& f : files) {
             SCOPED_TRACE(f.path);
-            boxes.clear();
+            boxes.boxes.clear();
             SetFileDialogHook([&](QFileDialog&, std::string& chosen) {
                 chosen = f.path;
                 return true;
             });
             (frame.get()->*button)->click();
-            EXPECT_EQ(boxes, std::vector<std::string>{f.message});
+            EXPECT_EQ(boxes.Texts(), std::vector<std::string>{f.message});
             EXPECT_EQ(FromQ(frame->Ed_LcdFW->text()), "");
             EXPECT_EQ(FromQ(frame->Ed_LcdGraphic->text()), "");
         }
@@ -198,7 +192,7 @@ TEST_F(UpdatePage, FileFieldsShowNamesAsTheFileSystemNamesThemAndReadThoseFiles)
         testsupport::GuiCodePageScope codePage(cp);
         for (const auto& n : names) {
             SCOPED_TRACE(std::string(cp) + " " + n.what);
-            boxes.clear();
+            boxes.boxes.clear();
             const std::string path = dir.Write(n.name, "xxLCD_yy");
             SetFileDialogHook([&](QFileDialog&, std::string& chosen) {
                 chosen = path;
@@ -206,7 +200,7 @@ TEST_F(UpdatePage, FileFieldsShowNamesAsTheFileSystemNamesThemAndReadThoseFiles)
             });
             frame->Btn_LcdFW->click();
             // The LCD check found the file's mark: the field keeps the name, no message.
-            EXPECT_TRUE(boxes.empty());
+            EXPECT_TRUE(boxes.boxes.empty());
             EXPECT_EQ(frame->Ed_LcdFW->text().toStdU16String(), FileNameToQ(dir.Path().string() + "/").toStdU16String() + n.shown);
             frame->Btn_FW->click();
             EXPECT_EQ(FileNameFromQ(frame->Ed_FW->text()), path);
@@ -328,7 +322,7 @@ TEST_F(UpdatePage, DetailTellsHowThePrinterIsReached) {
     boot.BootMode = true;
     List({Printer("NET", "192.168.0.9", 9100), boot, Printer("USB", "Vorla VR-310#ABC123", 0)});
     for (int r = 1; r <= 3; ++r) frame->DetailButtons[r - 1]->pressed();
-    EXPECT_EQ(boxes, (std::vector<std::string>{
+    EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{
                          "NET\r\n192.168.0.9:9100\r\nVR-310 G2.005 (KVPL)\r\nDPI = 203\r\nCloud F/W = N",
                          "COM\r\nCOM3\r\nVR-310 G2.005 (KVPL)\r\nDPI = 203\r\nCloud F/W = Y",
                          "USB\r\nVorla VR-310#ABC123\r\nVR-310 G2.005 (KVPL)\r\nDPI = 203\r\nCloud F/W = N"}));
@@ -337,7 +331,7 @@ TEST_F(UpdatePage, DetailTellsHowThePrinterIsReached) {
 TEST_F(UpdatePage, StopOutsideARunDoesNothing) {
     List({Printer("COM", "COM3", 9600)});
     frame->Btn_Stop->click();
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(boxes.boxes.empty());
     EXPECT_TRUE(port.Opens().empty());
     EXPECT_TRUE(frame->Btn_SearchAll->isEnabled());
 }

@@ -15,6 +15,7 @@
 #include "platform/EventPump.h"
 #include "tests/pages/loader/fonts/FontFixture.h"
 #include "tests/pages/loader/fonts/FontTestApp.h"
+#include "tests/support/BoxRecorder.h"
 #include "tests/support/GuiCodePageScope.h"
 #include "tests/support/TempDir.h"
 
@@ -87,19 +88,10 @@ public:
     void FillDownloadGrid() override { ++gridFills; }
 };
 
-struct Box {
-    TBoxKind kind;
-    std::string caption, text;
-};
-
 class FontBuilders : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::SetProgramFilePath(dir.File("MorvinLoader"));
-        SetBoxHook([this](TBoxKind kind, const std::string& caption, const std::string& text) {
-            boxes.push_back({kind, caption, text});
-            return boxAnswer;
-        });
         SetFileDialogHook([this](QFileDialog& dialog, std::string& path) {
             dialogFilters = dialog.nameFilters();
             dialogFolder = dialog.directory().absolutePath().toStdString();
@@ -114,7 +106,6 @@ protected:
     }
     void TearDown() override {
         SetModalHook({});
-        SetBoxHook({});
         SetFileDialogHook({});
         SetFontDialogHook({});
         platform::SetProgramFilePath("");
@@ -123,8 +114,7 @@ protected:
 
     TempDir dir;
     RecordingHost host;
-    std::vector<Box> boxes;
-    bool boxAnswer = true;
+    testsupport::BoxRecorder boxes;   // boxes.answer: the answer to every box
     std::string chosenFile;
     QStringList dialogFilters;
     std::string dialogFolder;
@@ -192,7 +182,7 @@ TEST_F(FontBuilders, TrueTypeFileNamesGoIntoTheHeaderInTheCodePage) {
         SCOPED_TRACE(c.what);
         testsupport::GuiCodePageScope codePage(c.codePage);
         host.entries.clear(), host.types.clear(), host.names.clear(), host.picks.clear();
-        boxes.clear();
+        boxes.boxes.clear();
         std::filesystem::remove_all(dir.File("Temp"));
         chosenFile = dir.Write(c.file, "FONT");
         host.pickAnswers = {"TE"};
@@ -201,10 +191,10 @@ TEST_F(FontBuilders, TrueTypeFileNamesGoIntoTheHeaderInTheCodePage) {
             EXPECT_TRUE(host.picks.empty());
             EXPECT_TRUE(host.entries.empty());
             EXPECT_FALSE(std::filesystem::exists(dir.File("Temp")));
-            EXPECT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes.boxes.size(), 1u);
             continue;
         }
-        EXPECT_TRUE(boxes.empty());
+        EXPECT_TRUE(boxes.boxes.empty());
         ASSERT_EQ(host.entries.size(), 1u);
         const std::string written = TempDir::Read(host.entries[0].file);
         const bool table = c.builder == AddTrueTypeTable;
@@ -424,7 +414,7 @@ TEST_F(FontBuilders, AsianFontFileAndEntry) {
     EXPECT_EQ(written.size(), header.size() + 281792 + 281 + 1 + 3);
     ASSERT_EQ(host.entries.size(), 1u);
     EXPECT_EQ(host.entries[0], (Entry{"ASIAN", "AZ2", path, "", int64_t(written.size())}));
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(boxes.boxes.empty());
 }
 
 TEST_F(FontBuilders, AsianFontDuplicatesAndPrinterIds) {
@@ -434,26 +424,26 @@ TEST_F(FontBuilders, AsianFontDuplicatesAndPrinterIds) {
     host.AddDownloadEntry("LBL", "label", "/label.cmd", "", 1);
     QStringList items;
 
-    boxAnswer = false;  // No to the list duplicate: nothing changes
+    boxes.answer = false;  // No to the list duplicate: nothing changes
     SetModalHook(AsianAnswers(1, 0, 1, &items));
     AddAsianFont(host);
     EXPECT_EQ(items, QStringList({"1", "2", "3:Used", "4"}));
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].kind, TBoxKind::WarningYesNo);
-    EXPECT_EQ(boxes[0].caption, "XeLoader");
-    EXPECT_EQ(boxes[0].text, "Duplicate file in download list. Do you want to overwrite it ?");
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].kind, TBoxKind::WarningYesNo);
+    EXPECT_EQ(boxes.boxes[0].caption, "XeLoader");
+    EXPECT_EQ(boxes.boxes[0].text, "Duplicate file in download list. Do you want to overwrite it ?");
     EXPECT_EQ(host.entries.size(), 2u);
 
-    boxAnswer = true;  // Yes to the printer duplicate, with the language's question
+    boxes.answer = true;  // Yes to the printer duplicate, with the language's question
     host.loaderTexts = {{"Title_SelAsianFont", "Asian"}, {"Msg_ExistInPrinter", "In printer, overwrite?"}};
     SetModalHook(AsianAnswers(1, 0, 2));
     AddAsianFont(host);
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[1].text, "In printer, overwrite?");
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_EQ(boxes.boxes[1].text, "In printer, overwrite?");
     ASSERT_EQ(host.entries.size(), 3u);
     EXPECT_EQ(host.entries[2].name, "AZ3");
 
-    boxAnswer = true;  // Yes to the list duplicate: the old entry goes, the new one comes last
+    boxes.answer = true;  // Yes to the list duplicate: the old entry goes, the new one comes last
     SetModalHook(AsianAnswers(1, 0, 1));
     AddAsianFont(host);
     ASSERT_EQ(host.entries.size(), 3u);
@@ -479,7 +469,7 @@ TEST_F(FontBuilders, AsianFontWithoutTheSetsCharactersIsRefused) {
     };
     chosenFont = {"DejaVu Sans Mono", "", 24};
     for (const Case& c : cases) {
-        boxes.clear();
+        boxes.boxes.clear();
         SetModalHook([inner = AsianAnswers(c.set, 1, 0)](QDialog& d) {
             const int result = inner(d);
             if (dynamic_cast<TfrmSelectID*>(&d)) return result;
@@ -487,10 +477,10 @@ TEST_F(FontBuilders, AsianFontWithoutTheSetsCharactersIsRefused) {
             return int(QDialog::Rejected);
         });
         AddAsianFont(host);
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].kind, TBoxKind::Error);
-        EXPECT_EQ(boxes[0].caption, "Error");
-        EXPECT_EQ(boxes[0].text, c.text);
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].kind, TBoxKind::Error);
+        EXPECT_EQ(boxes.boxes[0].caption, "Error");
+        EXPECT_EQ(boxes.boxes[0].text, c.text);
     }
     EXPECT_TRUE(host.entries.empty());
     EXPECT_FALSE(std::filesystem::exists(dir.File("Temp")));
@@ -547,8 +537,8 @@ TEST_F(FontBuilders, AsianFontAcceptsTheProposalOfEverySet) {
         SetFontDialogHook(AcceptTheDialog(&listed));
         SetModalHook(AsianAnswers(set, 0, set));
         AddAsianFont(host);
-        EXPECT_TRUE(boxes.empty()) << set << ": " << (boxes.empty() ? "" : boxes[0].text);
-        boxes.clear();
+        EXPECT_TRUE(boxes.boxes.empty()) << set << ": " << (boxes.boxes.empty() ? "" : boxes.boxes[0].text);
+        boxes.boxes.clear();
         const std::string written = TempDir::Read(dir.File("Temp/MorvinLoader_AZ" + std::to_string(set + 1) + ".Bin"));
         EXPECT_NE(written.find(headers[set]), std::string::npos) << set;
         // The dialog lists fixed-pitch faces that cover the set, the proposal among them.

@@ -6,6 +6,9 @@
 
 #include <string>
 
+class QLocale;
+class QTranslator;
+
 class TApplication : public QApplication {
     Q_OBJECT
 public:
@@ -33,4 +36,27 @@ public:
     ~TExchangeScope();
     TExchangeScope(const TExchangeScope&) = delete;
     TExchangeScope& operator=(const TExchangeScope&) = delete;
+};
+
+// Qt's own texts (its file, font and message dialogs, the standard buttons) in the languages
+// of `locale`, from Qt's translations folder: the translator installed, owned by the
+// application object, or nullptr when Qt has none for them (English stays).
+QTranslator* LoadQtTranslations(const QLocale& locale);
+
+// Held while the application object is made. When Qt cannot start its window system (a
+// display that is named but cannot be reached, a platform that does not start), the program
+// writes `failure` and the reason Qt gave, one line each, and ends with exit status 1 instead
+// of Qt's abort. What Qt says meanwhile is held back and written once the start has passed.
+class TWindowSystemStartGuard {
+public:
+    explicit TWindowSystemStartGuard(const std::string& failure);
+    ~TWindowSystemStartGuard();
+    TWindowSystemStartGuard(const TWindowSystemStartGuard&) = delete;
+    TWindowSystemStartGuard& operator=(const TWindowSystemStartGuard&) = delete;
+
+    // The application object exists: Qt's messages go their usual way again.
+    void Passed();
+
+private:
+    bool on_ = false;
 };

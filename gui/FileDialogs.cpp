@@ -1,6 +1,7 @@
 #include "gui/FileDialogs.h"
 
 #include "gui/GuiText.h"
+#include "gui/MessageBox.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -36,7 +37,7 @@ void SetDialogFilter(QFileDialog& dialog, const std::string& filter) {
 }
 
 void SetDialogFileName(QFileDialog& dialog, const std::string& name) {
-    dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(name)));
+    dialog.selectFile(FileNameToQ(name));
 }
 
 bool RunFileDialog(QFileDialog& dialog, std::string& chosenPath) {
@@ -45,8 +46,35 @@ bool RunFileDialog(QFileDialog& dialog, std::string& chosenPath) {
     if (dialog.exec() != QDialog::Accepted) return false;
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty()) return false;
-    chosenPath = QFile::encodeName(files.front()).toStdString();
+    chosenPath = FileNameFromQ(files.front());
     return true;
 }
 
 void SetFileDialogHook(TFileDialogHook hook) { g_hook = std::move(hook); }
+
+QString UnusableFileNameText(const std::string& path, const platform::StrictText& conversion,
+                             const std::string& codePage) {
+    const QString file = FileNameToQ(path);
+    if (conversion.invalidInput)
+        return QString("The name of the file \"%1\" is not valid UTF-8, so it cannot become a name in the printer. "
+                       "Nothing was added for this file; rename it and choose it again.")
+            .arg(file);
+    QStringList missing;
+    size_t at = 0;
+    char32_t c = 0;
+    while (platform::NextUtf8(conversion.missing, at, c)) missing << QString::fromUcs4(&c, 1);
+    return QString("The name of the file \"%1\" holds characters that the printer's code page %2 does not have: %3. "
+                   "Nothing was added for this file; rename it and choose it again.")
+        .arg(file, QString::fromStdString(codePage), missing.join(' '));
+}
+
+bool FileNameToPrinterText(const std::string& path, const std::string& name, std::string& printerText) {
+    const std::string codePage = platform::GuiCodePage();
+    const platform::StrictText conversion = platform::FromUtf8Strict(name, codePage);
+    if (conversion.ok) {
+        printerText = conversion.bytes;
+        return true;
+    }
+    ShowTextBox(TBoxKind::Plain, ApplicationTitle(), UnusableFileNameText(path, conversion, codePage));
+    return false;
+}

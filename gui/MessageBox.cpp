@@ -18,18 +18,18 @@ void SetBoxHook(TBoxHook hook) {
 
 std::string ApplicationTitle() { return FromQ(QCoreApplication::applicationName()); }
 
-bool ShowBox(TBoxKind kind, const std::string& caption, const std::string& text) {
-    TBoxHook hook;
-    {
-        std::lock_guard<std::mutex> lock(g_hookMutex);
-        hook = g_hook;
-    }
-    if (hook) return hook(kind, caption, text);
+namespace {
 
+TBoxHook CurrentHook() {
+    std::lock_guard<std::mutex> lock(g_hookMutex);
+    return g_hook;
+}
+
+bool RunBox(TBoxKind kind, const std::string& caption, const QString& text) {
     QMessageBox box(QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     box.setWindowTitle(ToQ(caption));
-    box.setText(ToQ(text));
+    box.setText(text);
     switch (kind) {
     case TBoxKind::Plain: box.setIcon(QMessageBox::NoIcon); break;
     case TBoxKind::Information: box.setIcon(QMessageBox::Information); break;
@@ -44,4 +44,16 @@ bool ShowBox(TBoxKind kind, const std::string& caption, const std::string& text)
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();
     return true;
+}
+
+}  // namespace
+
+bool ShowBox(TBoxKind kind, const std::string& caption, const std::string& text) {
+    if (TBoxHook hook = CurrentHook()) return hook(kind, caption, text);
+    return RunBox(kind, caption, ToQ(text));
+}
+
+bool ShowTextBox(TBoxKind kind, const std::string& caption, const QString& text) {
+    if (TBoxHook hook = CurrentHook()) return hook(kind, caption, FromQ(text));
+    return RunBox(kind, caption, text);
 }

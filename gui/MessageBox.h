@@ -13,6 +13,10 @@ enum class TBoxKind {
 
 // Shows the box on the calling (GUI) thread; true for OK or Yes. Texts are 8-bit.
 bool ShowBox(TBoxKind kind, const std::string& caption, const std::string& text);
+// The same with a text that may hold characters the code page lacks (file names). A test's hook
+// gets the text in the code page.
+class QString;
+bool ShowTextBox(TBoxKind kind, const std::string& caption, const QString& text);
 // The application's title (the program's code name), the caption of plain and error boxes.
 std::string ApplicationTitle();
 

@@ -121,6 +121,22 @@ public:
         return out;
     }
 
+    // The bytes of a character that the code page holds: iconv converts it without a
+    // substitute, and the bytes read back as one character of the code page (not a stand-in).
+    // They may read back as the code page's own form of it (CP932 writes the wave dash as
+    // the bytes of its fullwidth tilde). Null for a character it lacks.
+    const std::string* Held(char32_t c) {
+        if (c < 0x80) {
+            ascii_ = std::string(1, static_cast<char>(c));
+            return &ascii_;
+        }
+        if (!Usable() || IsStandIn(c)) return nullptr;
+        const std::string* bytes = Encoded(c);
+        if (!bytes) return nullptr;
+        const std::u32string back = ToChars(*bytes);
+        return back.size() == 1 && !IsStandIn(back[0]) && (back[0] > 0x9F || back[0] == c) ? bytes : nullptr;
+    }
+
 private:
     enum class Kind : uint8_t { Char, Incomplete, Invalid, Other };
     struct Step {
@@ -211,6 +227,7 @@ private:
     std::array<Step, 256> single_{};
     std::unordered_map<uint16_t, Step> pairs_;
     std::unordered_map<char32_t, std::optional<std::string>> encoded_;
+    std::string ascii_;
 };
 
 std::mutex g_reversibleMutex;
@@ -226,6 +243,118 @@ auto WithReversible(const std::string& codePage, Work work) {
 }
 
 }  // namespace
+
+bool NextUtf8(const std::string& utf8, size_t& at, char32_t& c) {
+    if (at >= utf8.size()) return false;
+    const unsigned char lead = static_cast<unsigned char>(utf8[at]);
+    size_t length = 0;
+    char32_t value = 0;
+    char32_t least = 0;
+    if (lead < 0x80) {
+        length = 1;
+        value = lead;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        value = lead & 0x1F;
+        least = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        value = lead & 0x0F;
+        least = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        value = lead & 0x07;
+        least = 0x10000;
+    } else {
+        return false;
+    }
+    if (at + length > utf8.size()) return false;
+    for (size_t i = 1; i < length; ++i) {
+        const unsigned char next = static_cast<unsigned char>(utf8[at + i]);
+        if ((next & 0xC0) != 0x80) return false;
+        value = value << 6 | (next & 0x3F);
+    }
+    if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
+    c = value;
+    at += length;
+    return true;
+}
+
+bool DecodeUtf8(const std::string& utf8, std::u32string& chars) {
+    chars.clear();
+    size_t at = 0;
+    char32_t c = 0;
+    while (at < utf8.size()) {
+        if (!NextUtf8(utf8, at, c)) return false;
+        chars += c;
+    }
+    return true;
+}
+
+std::string Utf8Of(char32_t c) {
+    std::string out;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | c >> 6);
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | c >> 12);
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | c >> 18);
+        out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+StrictText FromUtf8Strict(const std::string& utf8, const std::string& codePage) {
+    StrictText result;
+    std::u32string chars;
+    if (!DecodeUtf8(utf8, chars)) {
+        result.invalidInput = true;
+        return result;
+    }
+    std::u32string missing;
+    WithReversible(codePage, [&](Reversible& r) {
+        for (char32_t c : chars) {
+            if (const std::string* bytes = r.Held(c))
+                result.bytes += *bytes;
+            else if (missing.find(c) == std::u32string::npos)
+                missing += c;
+        }
+        return 0;
+    });
+    for (char32_t c : missing) result.missing += Utf8Of(c);
+    result.ok = missing.empty();
+    if (!result.ok) result.bytes.clear();
+    return result;
+}
+
+std::string FileNameInText(const std::string& path) {
+    bool ascii = true;
+    for (unsigned char b : path) ascii = ascii && b < 0x80;
+    if (ascii) return path;
+    std::string out;
+    WithReversible(GuiCodePage(), [&](Reversible& r) {
+        size_t at = 0;
+        char32_t c = 0;
+        while (at < path.size()) {
+            if (!NextUtf8(path, at, c)) {
+                out += path[at++];
+            } else if (const std::string* bytes = r.Held(c)) {
+                out += *bytes;
+            } else {
+                out += '?';
+            }
+        }
+        return 0;
+    });
+    return out;
+}
 
 std::string GuiCodePage() { std::lock_guard<std::mutex> l(g_mutex); return g_codePage; }
 void SetGuiCodePage(const std::string& iconvName) { std::lock_guard<std::mutex> l(g_mutex); g_codePage = iconvName; }

@@ -25,6 +25,32 @@ std::u32string DecodeBytes(const std::string& bytes, const std::string& codePage
 // hold becomes '?'.
 std::string EncodeText(const std::u32string& text, const std::string& codePage);
 
+// Text that must reach the printer in the code page without stand-ins or '?': a name made
+// from a file name. `ok` when the code page holds every character (iconv converts it without
+// a substitute and its bytes read back as a character of the code page); otherwise `missing` lists the characters the code page lacks (UTF-8, each
+// once, in order of first use) or `invalidInput` tells that the input is not valid UTF-8.
+struct StrictText {
+    bool ok = false;
+    std::string bytes;
+    std::string missing;
+    bool invalidInput = false;
+};
+StrictText FromUtf8Strict(const std::string& utf8, const std::string& codePage);
+
+// A file name or path (the file system's bytes, UTF-8) inside a text for the user, which is in
+// the GUI code page: each character the code page holds becomes its bytes, any other '?';
+// bytes that are not UTF-8 stay as they are.
+std::string FileNameInText(const std::string& path);
+
+// Strict UTF-8 decoding (no overlong forms, no surrogates, nothing above U+10FFFF); false
+// when the bytes are not valid UTF-8.
+bool DecodeUtf8(const std::string& utf8, std::u32string& chars);
+// The character that starts at `at`, which moves past it; false (`at` unchanged) when no
+// valid UTF-8 sequence starts there.
+bool NextUtf8(const std::string& utf8, size_t& at, char32_t& c);
+// One character as UTF-8.
+std::string Utf8Of(char32_t c);
+
 // The code page Windows would take as its ANSI code page for a system locale, from a POSIX
 // locale name ("ru_RU.UTF-8", "sr_RS@latin", "zh_TW", "C"): "CP1251" and so on, "CP1252"
 // for every other language.

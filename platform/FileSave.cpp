@@ -64,21 +64,33 @@ std::string TemporaryName() {
 struct SaveResult {
     bool ok = true;
     std::string what;
-    int err = 0;
+    int err = 0;   // 0: what is the whole message
 };
 
 SaveResult Failed(const char* what, int err) { return {false, what, err}; }
+SaveResult Refused(const std::string& message) { return {false, message, 0}; }
+
+SaveResult NotRegular(const std::string& shown) { return Refused("\"" + shown + "\" is not a regular file"); }
+SaveResult ReadOnlyFileSystem(const std::string& shown) {
+    return Refused("\"" + shown + "\" is on a read-only file system");
+}
 
 // Writes the file's new contents over the old ones in its own inode: for a folder that cannot
 // take a temporary file. The disk space is taken first where the file system can, so a full
 // disk leaves the old contents as they were.
-SaveResult WriteInPlace(int dir, const std::string& name, const std::string& bytes, FileAccess access) {
+// A file with more than one name is not written in place: the other names would change too.
+SaveResult WriteInPlace(int dir, const std::string& name, const std::string& shown, const std::string& bytes,
+                        FileAccess access) {
     int fd = ::openat(dir, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return Failed("open", errno);
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return Failed("open", EINVAL);
+        return NotRegular(shown);
+    }
+    if (st.st_nlink > 1) {
+        ::close(fd);
+        return Refused("\"" + shown + "\" has other hard links, and its folder takes no new file to replace it");
     }
     auto abandon = [&](const char* what) {
         int err = errno;
@@ -97,7 +109,10 @@ SaveResult WriteInPlace(int dir, const std::string& name, const std::string& byt
     return {};
 }
 
-SaveResult SaveAt(int dir, const std::string& name, const std::string& bytes, FileAccess access, bool refuseLinks) {
+// Saves name in the open folder dir; shown names the file in messages. Through an open folder
+// (refuseLinks) an entry on another file system than the folder's (a mount point) is not written.
+SaveResult SaveAt(int dir, const std::string& name, const std::string& shown, const std::string& bytes,
+                  FileAccess access, bool refuseLinks) {
     if (name.empty() || name == "." || name == "..") return Failed("create", EISDIR);
     struct stat old {};
     bool exists = ::fstatat(dir, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
@@ -106,9 +121,16 @@ SaveResult SaveAt(int dir, const std::string& name, const std::string& bytes, Fi
         exists = ::fstatat(dir, name.c_str(), &old, 0) == 0;   // the file the link names
     }
     if (exists && S_ISDIR(old.st_mode)) return Failed("create", EISDIR);
-    if (exists && S_ISREG(old.st_mode) &&
-        ((old.st_mode & 0222) == 0 || ::faccessat(dir, name.c_str(), W_OK, AT_EACCESS) != 0))
-        return Failed("write-protected file", EACCES);
+    // A device node, FIFO or socket is never replaced by a file.
+    if (exists && !S_ISREG(old.st_mode)) return NotRegular(shown);
+    if (exists && refuseLinks) {
+        struct stat folder {};
+        if (::fstat(dir, &folder) != 0 || folder.st_dev != old.st_dev)
+            return Refused("\"" + shown + "\" belongs to another file system");
+    }
+    if (exists && (old.st_mode & 0222) == 0) return Failed("write-protected file", EACCES);
+    if (exists && ::faccessat(dir, name.c_str(), W_OK, AT_EACCESS) != 0)
+        return errno == EROFS ? ReadOnlyFileSystem(shown) : Failed("write-protected file", EACCES);
 
     const mode_t mode = access == FileAccess::OwnerOnly ? 0600 : exists ? (old.st_mode & 07777) : DefaultMode();
     std::string tempName;
@@ -121,8 +143,8 @@ SaveResult SaveAt(int dir, const std::string& name, const std::string& bytes, Fi
     }
     if (fd < 0) {
         const int err = errno;
-        if ((err == EACCES || err == EPERM) && exists && S_ISREG(old.st_mode))
-            return WriteInPlace(dir, name, bytes, access);
+        if ((err == EACCES || err == EPERM) && exists) return WriteInPlace(dir, name, shown, bytes, access);
+        if (err == EROFS) return ReadOnlyFileSystem(shown);
         return Failed("create", err);
     }
     auto abandon = [&](const char* what) {
@@ -151,7 +173,7 @@ SaveResult SaveAt(int dir, const std::string& name, const std::string& bytes, Fi
 }
 
 bool Report(const SaveResult& result, std::string* error) {
-    if (!result.ok && error) *error = result.what + ": " + std::strerror(result.err);
+    if (!result.ok && error) *error = result.err ? result.what + ": " + std::strerror(result.err) : result.what;
     return result.ok;
 }
 
@@ -161,7 +183,7 @@ bool SaveFileReplacing(const std::string& path, const std::string& bytes, FileAc
                        std::string* error) {
     int dir = OpenFolder(FolderOf(path), 0);
     if (dir < 0) return Report(Failed("create", errno), error);
-    const SaveResult result = SaveAt(dir, NameOf(path), bytes, access, false);
+    const SaveResult result = SaveAt(dir, NameOf(path), path, bytes, access, false);
     ::close(dir);
     return Report(result, error);
 }
@@ -215,13 +237,21 @@ Folder Folder::Sub(const std::string& name, bool create) const {
     // O_NOFOLLOW: a link with the name is not opened, whatever it points at.
     int fd = ::openat(fd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0 && errno == EACCES) fd = ::openat(fd_, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    // A folder of another file system mounted here is not entered.
+    struct stat here {}, there {};
+    if (fd >= 0 && (::fstat(fd_, &here) != 0 || ::fstat(fd, &there) != 0 || here.st_dev != there.st_dev)) {
+        ::close(fd);
+        return Folder();
+    }
     return Folder(fd);
 }
 
 EntryKind Folder::KindOf(const std::string& name) const {
-    struct stat st {};
+    struct stat st {}, here {};
     if (fd_ < 0 || ::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return EntryKind::Missing;
     if (S_ISLNK(st.st_mode)) return EntryKind::Link;
+    // An entry of another file system (a mount point, or a file bound here) is not the folder's.
+    if (::fstat(fd_, &here) != 0 || here.st_dev != st.st_dev) return EntryKind::Other;
     if (S_ISDIR(st.st_mode)) return EntryKind::Folder;
     if (S_ISREG(st.st_mode)) return EntryKind::File;
     return EntryKind::Other;
@@ -253,7 +283,7 @@ bool Folder::RemoveFile(const std::string& name) const {
 
 bool Folder::Save(const std::string& name, const std::string& bytes, FileAccess access, std::string* error) const {
     if (fd_ < 0) return Report(Failed("create", EBADF), error);
-    return Report(SaveAt(fd_, name, bytes, access, true), error);
+    return Report(SaveAt(fd_, name, name, bytes, access, true), error);
 }
 
 }  // namespace platform

@@ -5,10 +5,13 @@
 // folder can hold can be saved.
 //
 // A file that is write-protected (no write permission bit, or not writable by this process) is
-// not replaced: the save fails, as writing to a read-only file does. When the folder cannot take
-// the temporary file but the file itself exists and is writable (a writable file in a folder of
-// an administrator's), the file is written in place instead; its old contents are then only kept
-// when the new ones cannot be allocated on the disk.
+// not replaced: the save fails, as writing to a read-only file does; a file on a read-only file
+// system is reported as such. A device node, FIFO or socket with the name is never replaced
+// ("... is not a regular file"). When the folder cannot take the temporary file but the file
+// itself exists and is writable (a writable file in a folder of an administrator's), the file is
+// written in place instead, unless it has other hard links (they would change with it); its old
+// contents are then only kept when the new ones cannot be allocated on the disk. The rename
+// replaces a hard-linked name, leaving the file's other names as they were.
 #include <string>
 #include <vector>
 
@@ -31,7 +34,8 @@ bool ReadWholeFile(const std::string& path, std::string& bytes);
 enum class EntryKind { Missing, File, Folder, Link, Other };
 
 // An open folder that names are resolved in, so a walk from it never passes a symbolic link
-// it did not choose to follow. Move-only; closes the folder when it goes.
+// it did not choose to follow, nor enters another file system mounted inside it: an entry on
+// another device counts as neither file nor folder. Move-only; closes the folder when it goes.
 class Folder {
 public:
     Folder() = default;
@@ -53,8 +57,8 @@ public:
     std::vector<std::string> RegularFiles() const;
     // Deletes the regular file name; false when it is not one (a link is not deleted either).
     bool RemoveFile(const std::string& name) const;
-    // Saves as SaveFileReplacing does, into this folder; a symbolic link with the name is
-    // refused, never written through or replaced.
+    // Saves as SaveFileReplacing does, into this folder; a symbolic link with the name, or an
+    // entry of another file system, is refused, never written through or replaced.
     bool Save(const std::string& name, const std::string& bytes, FileAccess access,
               std::string* error = nullptr) const;
 

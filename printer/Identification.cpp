@@ -5,7 +5,7 @@
 #include "printer/VorlaPrinter.h"
 #include "printer/cFunc.h"
 
-#include <fstream>
+#include "platform/FileRead.h"
 
 const char* const kEepromQueryCommand = "\r\n~~INTERNALCOMMANDM5,24\r\n";
 const char* const kLcdTypeQueryCommand = "\r\n^XSET,LCDTYPE,\r\n~B\r\n";
@@ -54,22 +54,24 @@ std::string ResolutionFromEepromReply(const std::string& reply) {
 }
 
 std::string LookupResolutionInFile(const std::string& xmlPath, const std::string& model) {
-    std::ifstream file(xmlPath, std::ios::binary);
-    if (!file) return {};
+    // A regular file of bounded size only: a FIFO or a device with the name reads as no file.
+    std::string text;
+    if (!platform::ReadFileOfKind(xmlPath, platform::FileKind::PrinterModels, text).ok()) return {};
     const std::string pattern = "\"" + model + "\"";
     std::string line;
+    size_t at = 0;
     // Lines end in CR LF, LF or CR alone.
     auto nextLine = [&](std::string& out) {
         out.clear();
-        if (file.peek() == std::char_traits<char>::eof()) return false;
-        for (int c; (c = file.get()) != std::char_traits<char>::eof();) {
-            if (c == '\n') break;
-            if (c == '\r') {
-                if (file.peek() == '\n') file.get();
-                break;
-            }
-            out.push_back(static_cast<char>(c));
+        if (at >= text.size()) return false;
+        const size_t end = text.find_first_of("\r\n", at);
+        if (end == std::string::npos) {
+            out = text.substr(at);
+            at = text.size();
+            return true;
         }
+        out = text.substr(at, end - at);
+        at = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
         return true;
     };
     while (nextLine(line)) {

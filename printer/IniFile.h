@@ -21,11 +21,19 @@
 //   not replaced ("Unable to write to ..."); a writable file in a folder that takes no temporary
 //   file is written in place.
 // - Reading takes regular files only and never waits: a FIFO or device reads as an empty file.
+//   A file above its kind's size limit reads as an empty file too, and is then never saved
+//   over (its keys would be lost): LoadError() tells why.
+// - Reading is linear in the file's size: consecutive comment and other lines are kept as one
+//   block, and lookups go through an index built once after the lines change.
 // - In write-through mode (the default, as the profile functions work) every write reaches the
 //   disk at once. Buffered mode keeps writes in memory until UpdateFile().
 // Bytes are kept as they are: no code page conversion happens here.
+#include "platform/FileRead.h"
+
+#include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Raised when the file cannot be written: "Unable to write to <file name>".
@@ -41,7 +49,12 @@ public:
 
     // Reads the file if it exists and is readable; a missing or unreadable file is an empty one.
     explicit IniFile(const std::string& fileName, Content content = Content::Load,
-                     Writes writes = Writes::WriteThrough);
+                     Writes writes = Writes::WriteThrough,
+                     platform::FileKind kind = platform::FileKind::Settings);
+
+    // Why an existing file was not read (too large, not a regular file, unreadable); empty
+    // when it was read or does not exist.
+    const std::string& LoadError() const { return loadError_; }
 
     const std::string& FileName() const { return fileName_; }
     // Saved files are created (and re-saved) readable by their owner only.
@@ -70,11 +83,17 @@ public:
     std::string Text() const;
 
 private:
+    enum Kind : uint8_t { Other = 0, Header = 1, KeyLine = 2 };
     struct Line {
-        std::string text;      // the line as read or written, without its line end
-        int kind = 0;          // 0 other, 1 section header, 2 key line
-        std::string name;      // section name (header) or key name (key line), trimmed
-        std::string value;     // key line: value as read (trimmed, quotes removed)
+        // The line as read or written, without its line end. An Other record holds one or
+        // more consecutive lines joined by LF (no line itself holds an LF).
+        std::string text;
+        Kind kind = Other;
+    };
+    struct IndexEntry {
+        uint64_t hash;
+        uint32_t line;
+        uint32_t header;   // key lines: the header of their section
     };
     // Index of the header line of the section, or -1.
     int FindSection(const std::string& section) const;
@@ -82,13 +101,21 @@ private:
     int FindKey(int header, const std::string& key) const;
     // One past the last line that belongs to the section starting at header index.
     int SectionEnd(int header) const;
-    // Index after the last non-blank line of the section (where a new key goes).
-    int InsertPoint(int header) const;
+    // Index after the last non-blank line of the section (where a new key goes); splits a
+    // block of other lines whose last lines are blank.
+    int InsertPoint(int header);
     void Changed();
     void Parse(const std::string& text);
+    void BuildIndex() const;
+    void Invalidate() { indexed_ = false; }
 
     std::string fileName_;
     Writes writes_;
     bool ownerOnly_ = false;
+    bool keepFile_ = false;    // an existing file that could not be read: never saved over
+    std::string loadError_;
     std::vector<Line> lines_;
+    mutable bool indexed_ = false;
+    mutable std::vector<IndexEntry> sectionIndex_;   // by hash, then line
+    mutable std::vector<IndexEntry> keyIndex_;       // by hash, then line
 };

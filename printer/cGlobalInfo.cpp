@@ -129,6 +129,7 @@ bool cGlobalInfo::LoadConfigFile(const std::string& fileName) {
     const bool isOwn = name == own;
     IniHolder holder{Ini};
     Ini = std::make_unique<IniFile>(name);
+    LoadError = Ini->LoadError();
     if (Ini->ReadString(kMain, "APName", "") != kAppName && !isOwn) return false;
     DataInfo.LanguageIdx = Ini->ReadInteger(kMain, "LanguageIdx", 0);
     ReadConfigKeys();

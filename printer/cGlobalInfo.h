@@ -18,6 +18,9 @@ public:
     // not the program's own ".ini" and whose [Main] APName is not exactly "Tabrino" is refused:
     // false, the record untouched. Missing keys (or a missing own ".ini") read their defaults.
     bool LoadConfigFile(const std::string& fileName);
+    // Why the last load could not read an existing file (not a regular file, larger than a
+    // settings file may be, unreadable); empty when it could.
+    std::string LoadError;
     // Writes DataInfo to the file (empty name: the program's own ".ini"), replacing it whole.
     // The old file stays until the new one is complete; the file is readable by its owner only.
     // Throws IniFileError when the file cannot be written.

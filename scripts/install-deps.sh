@@ -3,12 +3,12 @@
 set -euo pipefail
 pkgs=(
   build-essential cmake pkg-config ninja-build
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev qt6-translations-l10n
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libcups2-dev cups cups-client cups-bsd
   libudev-dev
   libjpeg62-turbo-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core fonts-wqy-microhei
-  fonts-dejavu-extra fonts-urw-base35
+  fonts-dejavu-extra fonts-urw-base35 fonts-ipafont-gothic
   iproute2 xvfb xauth imagemagick
 )
 missing=()

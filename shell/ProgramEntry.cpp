@@ -42,6 +42,16 @@ std::string NoDisplayMessage(TTool tool, const std::function<const char*(const c
            "QT_QPA_PLATFORM=offscreen for a smoke run without a window.";
 }
 
+std::string UnusableDisplayMessage(TTool tool, const std::function<const char*(const char*)>& getenv) {
+    std::string named;
+    for (const char* variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = getenv(variable);
+        if (value && *value) named += std::string(named.empty() ? "" : " ") + variable + "=" + value;
+    }
+    return std::string(ToolNames(tool).CodeName) + ": cannot show the window on the display named by " + named +
+           "; start it in a desktop session, or set QT_QPA_PLATFORM=offscreen for a smoke run without a window.";
+}
+
 int RunTool(TTool tool, int argc, char** argv) {
     const auto getenv = [](const char* name) -> const char* { return std::getenv(name); };
     // Qt would end the program with an abort here.
@@ -50,7 +60,10 @@ int RunTool(TTool tool, int argc, char** argv) {
         return 1;
     }
     ChooseGuiCodePage(getenv);
+    // And here, when the display named cannot be reached.
+    TWindowSystemStartGuard start(UnusableDisplayMessage(tool, getenv));
     TApplication app(argc, argv, ToolNames(tool).CodeName);
+    start.Passed();
     // Held until the process ends.
     static platform::InstanceLock lock(ToolNames(tool).InstanceName);
     if (!ClaimSingleInstance(tool, lock)) return 0;

@@ -30,5 +30,10 @@ void ChooseGuiCodePage(const std::function<const char*(const char*)>& getenv);
 // the one line that says so and what to do; empty otherwise.
 std::string NoDisplayMessage(TTool tool, const std::function<const char*(const char*)>& getenv);
 
-// The whole program: returns 0, or 1 when there is no display to show the window on.
+// For a display that is named (QT_QPA_PLATFORM, DISPLAY or WAYLAND_DISPLAY) but that the
+// window system cannot start on: the line that says which and what to do.
+std::string UnusableDisplayMessage(TTool tool, const std::function<const char*(const char*)>& getenv);
+
+// The whole program: returns 0, or 1 when there is no display to show the window on (ends
+// with 1 as well when the display named cannot be used).
 int RunTool(TTool tool, int argc, char** argv);

@@ -185,7 +185,9 @@ void TMainForm::mi_OpenClick() {
     if (GlobalInfo.LoadConfigFile(path)) {
         DataInfoToControls();
     } else {
-        ShowBox(TBoxKind::Plain, ApplicationTitle(), "Load Recipe Fail. Data Format of Recipe Is Wrong.");
+        // A file that could not be read at all (a FIFO or device, or far too large) says why.
+        ShowBox(TBoxKind::Plain, ApplicationTitle(),
+                GlobalInfo.LoadError.empty() ? "Load Recipe Fail. Data Format of Recipe Is Wrong." : GlobalInfo.LoadError);
     }
 }
 

@@ -22,6 +22,6 @@ void TMainForm::Btn_CombineClick(QObject*) {
     if (!RunFileDialog(dialog, chosen)) return;
     const std::string file = chosen + ".cmd";
     LoaderFrame->WriteDownloadListToFile(file);
-    UpdateFrame->Ed_ObjDownload->setText(ToQ(file));
+    UpdateFrame->Ed_ObjDownload->setText(FileNameToQ(file));
     LoaderFrame->lower();
 }

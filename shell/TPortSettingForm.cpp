@@ -212,13 +212,13 @@ void TPortSettingForm::FormCreate() {
 void TPortSettingForm::InitGrid() {
     QSignalBlocker quiet(Grid_Printer);
     Grid_Printer->setColumnCount(ColumnCount);
-    Grid_Printer->setRowCount(1);
+    // Until a search lists printers the grid shows its header alone, no empty row to select.
+    Grid_Printer->setRowCount(0);
     for (int c = 0; c < ColumnCount; ++c) {
         SetCell(c, 0, kHeaders[c]);
-        SetCell(c, 1, "");
         Grid_Printer->setColumnWidth(c, kColumnWidths[c]);
     }
-    SetCurrentGridRow(1, ColInterface);
+    SetCurrentGridRow(0, ColInterface);
 }
 
 void TPortSettingForm::FillAdapterList() {
@@ -316,6 +316,8 @@ void TPortSettingForm::FillGrid(const std::vector<std::string>& rows) {
             for (int c = ColInterface; c < ColumnCount; ++c)
                 SetCell(c, row, c - 1 < static_cast<int>(fields.size()) ? fields[c - 1] : std::string());
         }
+        // The first printer found becomes the selected row, as the empty grid had it before.
+        if (!rows.empty() && CurrentGridRow() == 0) SetCurrentGridRow(1, ColInterface);
     }
     SearchPump();
 }

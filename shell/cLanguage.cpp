@@ -6,30 +6,10 @@
 
 #include <QAction>
 
-#include <cstdint>
-#include <filesystem>
-#include <system_error>
 
 std::vector<LanguageInfo> LanguageList;
 int LanguageCount = 0;
 bool LanguageExists = false;
-
-namespace {
-
-// A language file holds a few kilobytes; anything far larger is not one.
-constexpr std::uintmax_t kMaxLanguageFileSize = 1024 * 1024;
-
-// Only a regular file of sensible size is read. A pipe, device or socket with the
-// extension would block or never end; such a file reads as an empty one (all defaults).
-bool ReadableLanguageFile(const std::string& path) {
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (ec || !std::filesystem::is_regular_file(status)) return false;
-    const auto size = std::filesystem::file_size(path, ec);
-    return !ec && size <= kMaxLanguageFileSize;
-}
-
-}  // namespace
 
 cLanguage::cLanguage() : Func(std::make_unique<cFunc>()) {}
 
@@ -46,8 +26,10 @@ void cLanguage::LoadLanguages() {
     }
     LanguageList.clear();
     for (const std::string& file : files) {
-        Ini = std::make_unique<IniFile>(file, ReadableLanguageFile(file) ? IniFile::Content::Load
-                                                                         : IniFile::Content::Empty);
+        // A pipe, device or socket with the extension, or a file far above a language file's
+        // size, reads as an empty one (all defaults).
+        Ini = std::make_unique<IniFile>(file, IniFile::Content::Load, IniFile::Writes::WriteThrough,
+                                        platform::FileKind::Language);
         LanguageList.push_back(ReadLanguageFile(*Ini));
         Ini.reset();
     }

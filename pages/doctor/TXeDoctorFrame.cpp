@@ -4,6 +4,7 @@
 #include "pages/doctor/ThreadSaveToFile.h"
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
+#include "platform/FileRead.h"
 #include "platform/FileSave.h"
 #include "platform/ProgramFile.h"
 #include "printer/TGlobalData.h"
@@ -438,8 +439,10 @@ void TXeDoctorFrame::Btn_SendFileClick() {
     ExchangeGuard guard(busy_, printer, [this](bool on) { EnableControls(on); });
     if (!guard.Acquired()) return;
     std::string bytes;
-    if (!platform::ReadWholeFile(path, bytes)) {
-        ShowBox(TBoxKind::Error, ApplicationTitle(), "Cannot open file \"" + path + "\".");
+    if (const platform::FileReadResult read = platform::ReadFileOfKind(path, platform::FileKind::CommandFile, bytes);
+        !read.ok()) {
+        const bool opened = read.Status == platform::ReadStatus::NotRegular || read.Status == platform::ReadStatus::TooLarge;
+        ShowBox(TBoxKind::Error, ApplicationTitle(), opened ? read.Message : "Cannot open file \"" + path + "\".");
         return;
     }
     printer.ReopenLastPort();

@@ -1,10 +1,6 @@
 #include "pages/loader/DownloadCommands.h"
 
-#include "platform/FileSave.h"
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <stdexcept>
 
 namespace loaderdl {
@@ -23,11 +19,18 @@ bool IsKnownType(const std::string& type) {
 
 bool NeedsDataSize(const std::string& type) { return type == "IMG" || type == "DBF" || type == "CSV"; }
 
-std::string ReadFileOrThrow(const std::string& path) {
+std::string ReadFileOrThrow(const std::string& path, platform::FileKind kind) {
     std::string bytes;
-    if (!platform::ReadWholeFile(path, bytes))
-        throw std::runtime_error("Cannot open file \"" + path + "\". " + std::strerror(errno ? errno : ENOENT));
+    if (const platform::FileReadResult read = platform::ReadFileOfKind(path, kind, bytes); !read.ok())
+        throw std::runtime_error(read.Message);
     return bytes;
+}
+
+uint64_t FileSizeOrThrow(const std::string& path, platform::FileKind kind) {
+    uint64_t size = 0;
+    if (const platform::FileReadResult checked = platform::CheckFileOfKind(path, kind, size); !checked.ok())
+        throw std::runtime_error(checked.Message);
+    return size;
 }
 
 std::string EightDigits(int32_t value) {

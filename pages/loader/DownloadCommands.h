@@ -1,6 +1,8 @@
 #pragma once
 // The printer commands that announce one download-list entry, as the page sends them to the
 // printer and as the object-download command file holds them. Plain C++.
+#include "platform/FileRead.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -36,9 +38,11 @@ bool HeaderSteps(const std::string& type, const std::string& name, const std::st
 // the first loses one leading CR LF (the blank line the printer link's own CR LF adds).
 std::string CommandFileBytes(const std::vector<Step>& steps);
 
-// The whole file; throws the class library's file error (std::runtime_error) when it cannot be
-// read.
-std::string ReadFileOrThrow(const std::string& path);
+// The whole file, a regular one within its kind's size limit; throws the class library's file
+// error (std::runtime_error) when it cannot be read, naming the limit when it is too large.
+std::string ReadFileOrThrow(const std::string& path, platform::FileKind kind = platform::FileKind::Download);
+// The size of such a file, checked the same way without reading it.
+uint64_t FileSizeOrThrow(const std::string& path, platform::FileKind kind = platform::FileKind::Download);
 
 // Exactly 8 decimal digits with leading zeros.
 std::string EightDigits(int32_t value);

@@ -21,8 +21,9 @@ public:
 // refused from their header, before any pixel is decoded.
 constexpr int kMaxPictureSide = 8192;
 // What the JPEG decoder may allocate for its own work (progressive pictures keep every
-// coefficient): enough for a progressive colour picture of 8192 x 5184 dots.
-constexpr long kMaxJpegDecoderMemory = 256L * 1024 * 1024;
+// coefficient, 6 bytes a pixel in colour): enough for any progressive colour picture of up to
+// 8192 x 8192 dots (384 MiB and the decoder's buffers).
+constexpr long kMaxJpegDecoderMemory = 512L * 1024 * 1024;
 
 // One bit per pixel, true for white; rows from the top.
 struct Bitmap {

@@ -1,4 +1,5 @@
 #include "pages/loader/TXeLoaderFrame.h"
+#include "platform/CodePage.h"
 
 #include "pages/loader/DownloadCommands.h"
 #include "pages/loader/LoaderDirectory.h"
@@ -413,17 +414,14 @@ void TXeLoaderFrame::InitDownloadGrid() {
     const QSignalBlocker blocker(Grid_Download);
     Grid_Download->clearContents();
     Grid_Download->setColumnCount(5);
-    Grid_Download->setRowCount(1);
+    // An empty list shows the header alone: no empty row that could be selected.
+    Grid_Download->setRowCount(0);
     const char* headers[] = {"", "Type", "Object Name", "Original File", "Size"};
     const int widths[] = {40, 80, 200, 200, 80};
     for (int column = 0; column < 5; ++column) {
         Grid_Download->setHorizontalHeaderItem(column, new QTableWidgetItem(headers[column]));
         Grid_Download->setColumnWidth(column, widths[column]);
     }
-    auto* number = new QTableWidgetItem;
-    number->setBackground(Grid_Download->palette().button());
-    number->setFlags(Qt::ItemIsEnabled);
-    Grid_Download->setItem(0, 0, number);
 }
 
 void TXeLoaderFrame::FillDownloadGrid() {
@@ -441,7 +439,8 @@ void TXeLoaderFrame::FillDownloadGrid() {
             const std::string cells[] = {std::to_string(row), DownloadTypes[i], DownloadNames[i], DownloadFiles[i],
                                          std::to_string(DownloadSizes[i])};
             for (int column = 0; column < 5; ++column) {
-                auto* item = new QTableWidgetItem(ToQ(cells[column]));
+                // The path is the file system's name; the other cells are printer texts.
+                auto* item = new QTableWidgetItem(column == 3 ? FileNameToQ(cells[column]) : ToQ(cells[column]));
                 item->setTextAlignment(column == 3 ? (Qt::AlignLeft | Qt::AlignVCenter) : Qt::AlignCenter);
                 // A text the column cannot show whole is cut at its end; the tip shows all of it.
                 item->setToolTip(item->text());
@@ -456,12 +455,10 @@ void TXeLoaderFrame::FillDownloadGrid() {
     platform::ProcessEvents();
 }
 
-int TXeLoaderFrame::GetFileSizeBytes(const std::string& path) {
-    const std::string bytes = loaderdl::ReadFileOrThrow(path);
-    // The list keeps sizes as signed 32-bit numbers.
-    if (bytes.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
-        throw std::runtime_error("File \"" + path + "\" is too large");
-    return static_cast<int>(bytes.size());
+int TXeLoaderFrame::GetFileSizeBytes(const std::string& path, platform::FileKind kind) {
+    // Checked as the download will read it, without reading it; every kind's limit keeps
+    // the size within the list's signed 32-bit numbers.
+    return static_cast<int>(loaderdl::FileSizeOrThrow(path, kind));
 }
 
 std::string TXeLoaderFrame::ObjectNameFromFile(const std::string& path) {
@@ -524,8 +521,12 @@ const char* const kUnusableNameText = "The file name cannot be used as an object
 void TXeLoaderFrame::AddChosenFile(const std::string& filter, const std::string& type) {
     std::string path;
     if (!ChooseFile(filter, path)) return;
-    const int size = GetFileSizeBytes(path);
-    const std::string name = ObjectNameFromFile(path);
+    const int size = GetFileSizeBytes(path, type == "IMG" ? platform::FileKind::Picture : platform::FileKind::Download);
+    std::string name;
+    if (type == "ANY")
+        name = platform::FileNameInText(ObjectNameFromFile(path));   // only shown: no command carries it
+    else if (!FileNameToPrinterText(path, ObjectNameFromFile(path), name))
+        return;
     if (!UsableObjectName(name)) {
         ShowBox(TBoxKind::Plain, ApplicationTitle(), kUnusableNameText);
         return;
@@ -573,7 +574,8 @@ void TXeLoaderFrame::BitBtn_DBFClick() {
         if (RunDialog(dialog) != QDialog::Accepted) return;
         delimiter = dialog.Delimiter();
     }
-    const std::string name = ObjectNameFromFile(path);
+    std::string name;
+    if (!FileNameToPrinterText(path, ObjectNameFromFile(path), name)) return;
     if (!UsableObjectName(name)) {
         ShowBox(TBoxKind::Plain, ApplicationTitle(), kUnusableNameText);
         return;

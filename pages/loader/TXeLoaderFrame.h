@@ -1,6 +1,7 @@
 #pragma once
 // The loader page: the printer's memory directory, and the download list with its downloads
 // of labels, graphics, texts, databases, fonts and other files to the printer.
+#include "platform/FileRead.h"
 #include "gui/LanguageTextHolder.h"
 
 #include <QFrame>
@@ -60,7 +61,7 @@ public:
     void InitDownloadGrid();
     void FillDownloadGrid();
     // Size of the file in bytes; throws the class library's file error when it cannot be read.
-    static int GetFileSizeBytes(const std::string& path);
+    static int GetFileSizeBytes(const std::string& path, platform::FileKind kind = platform::FileKind::Download);
     static std::string ObjectNameFromFile(const std::string& path);
     void AddDownloadEntry(const std::string& type, const std::string& name, const std::string& path,
                           const std::string& extra, int64_t size);

@@ -1,6 +1,7 @@
 // The loader page's downloads: the list to the printer, pictures to 1-bit bitmaps, the list
 // into one object-download command file, and firmware through the update page's transfer.
 #include "pages/loader/TXeLoaderFrame.h"
+#include "platform/CodePage.h"
 
 #include "pages/loader/DownloadCommands.h"
 #include "pages/loader/MonoBitmap.h"
@@ -39,18 +40,18 @@ std::string TXeLoaderFrame::WorkFolder() {
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error)) {
         std::filesystem::create_directory(folder, error);
-        if (!std::filesystem::is_directory(folder, error)) throw std::runtime_error("Cannot creat " + folder);
+        if (!std::filesystem::is_directory(folder, error)) throw std::runtime_error("Cannot creat " + platform::FileNameInText(folder));
     }
     return folder;
 }
 
 std::string TXeLoaderFrame::ConvertPictureToWorkBitmap(const std::string& picturePath) {
     const std::string folder = WorkFolder();
-    const mono::Bitmap bitmap = mono::FromPictureFile(picturePath, loaderdl::ReadFileOrThrow(picturePath));
+    const mono::Bitmap bitmap = mono::FromPictureFile(picturePath, loaderdl::ReadFileOrThrow(picturePath, platform::FileKind::Picture));
     const std::string target = folder + "/999.bmp";
     std::string error;
     if (!platform::SaveFileReplacing(target, mono::ToBmpBytes(bitmap), platform::FileAccess::KeepOrDefault, &error))
-        throw std::runtime_error("Cannot create file \"" + target + "\". " + error);
+        throw std::runtime_error("Cannot create file \"" + platform::FileNameInText(target) + "\". " + error);
     return target;
 }
 
@@ -144,7 +145,7 @@ void TXeLoaderFrame::WriteDownloadListToFile(const std::string& path) {
     // The old file stays until the new one is complete.
     std::string error;
     if (!platform::SaveFileReplacing(path, stream, platform::FileAccess::KeepOrDefault, &error))
-        throw std::runtime_error("Cannot create file \"" + path + "\". " + error);
+        throw std::runtime_error("Cannot create file \"" + platform::FileNameInText(path) + "\". " + error);
     ClearDownloadList();
 }
 
@@ -155,7 +156,7 @@ void TXeLoaderFrame::Btn_FWClick() {
     mOpenDialog->setDirectory(QString::fromStdString(platform::ProgramFolder()));
     std::string path;
     if (!RunFileDialog(*mOpenDialog, path)) return;
-    const std::string image = loaderdl::ReadFileOrThrow(path);
+    const std::string image = loaderdl::ReadFileOrThrow(path, platform::FileKind::Firmware);
 
     ExchangeGuard guard(busy_, UnitPrinter(), [this](bool on) { SetBusy(on); });
     if (!guard.Acquired()) return;

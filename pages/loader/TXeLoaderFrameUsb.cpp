@@ -7,6 +7,7 @@
 #include "pages/loader/udisk/clsUDisk.h"
 #include "gui/GuiText.h"
 #include "gui/MessageBox.h"
+#include "platform/CodePage.h"
 
 #include <QByteArray>
 #include <QComboBox>
@@ -21,8 +22,8 @@
 
 namespace {
 
-// Tree children and drive items keep their raw bytes here, so a name that the code page
-// cannot show exactly is still the name that is deleted or opened.
+// Tree children and drive items keep their raw bytes here, so a name that cannot be shown
+// exactly is still the name that is deleted or opened.
 constexpr int kRawRole = Qt::UserRole;
 
 void ShowAutoFileCopyState(QLabel* label, bool enabled) {
@@ -49,7 +50,7 @@ void FillDriveCombo(QComboBox* combo) {
     combo->clear();
     const std::vector<udisk::UsbDrive> drives = udisk::ListUsbDrives();
     for (const udisk::UsbDrive& drive : drives)
-        combo->addItem(ToQ(drive.caption), QByteArray::fromStdString(drive.root));
+        combo->addItem(FileNameToQ(drive.caption), QByteArray::fromStdString(drive.root));
     const int current = udisk::DriveOfFolder(drives, CurrentFolder());
     combo->setCurrentIndex(current >= 0 ? current : (drives.empty() ? -1 : 0));
 }
@@ -85,7 +86,7 @@ void TXeLoaderFrame::RefreshUsbDriveView() {
     for (int root = 0; root < 8; ++root) {
         for (const std::string& file : udisk::ListUsbFolder(base, udisk::kListedFolders[root].folder)) {
             const std::string name = ObjectNameFromFile(file);
-            auto* child = new QTreeWidgetItem({ToQ(name)});
+            auto* child = new QTreeWidgetItem({FileNameToQ(name)});
             child->setData(0, kRawRole, QByteArray::fromStdString(name));
             TreeRoot(root)->addChild(child);
         }
@@ -122,7 +123,10 @@ void TXeLoaderFrame::WriteEntryToUsb(int index) {
     std::string source = DownloadFiles[i];
     // Pictures are made 1-bit first, as for the printer, so any picture gives a valid graphic.
     if (type == "IMG") source = ConvertPictureToWorkBitmap(source);
-    udisk::WriteUsbDownloadEntry(WritableBase(*this), type, DownloadNames[i], source, DownloadExtras[i]);
+    // The object name is a printer text; the file that carries it on the drive is named in the
+    // file system's encoding.
+    const std::string fileStem = platform::ToUtf8(DownloadNames[i], platform::GuiCodePage());
+    udisk::WriteUsbDownloadEntry(WritableBase(*this), type, DownloadNames[i], source, DownloadExtras[i], fileStem);
 }
 
 void TXeLoaderFrame::DriveCboChange() {

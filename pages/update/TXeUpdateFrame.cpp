@@ -17,7 +17,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -26,6 +28,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -34,8 +37,28 @@
 namespace {
 
 constexpr int kColumns = 9;          // the Status and Stop columns are shown only during a run
+constexpr int kFirmwareColumn = 4;
 constexpr int kStatusColumn = 7;
 constexpr int kStopColumn = 8;
+
+// Column widths: as designed where the grid has room for them next to a firmware column of
+// at least kFirmwareLeast, else narrower ones that leave the firmware column that room; the
+// firmware column takes what is left either way, so every column shows without scrolling.
+const int kDesignedWidths[kColumns] = {40, 20, 100, 100, 250, 100, 0, 100, 100};
+const int kNarrowWidths[kColumns] = {34, 20, 80, 80, 0, 76, 0, 64, 64};
+constexpr int kFirmwareLeast = 120;
+
+// The page as designed fills MorvinUpdate's client area of 760 x 520 above the status bar;
+// a larger page gives its extra width to the grid and the file fields and its extra height
+// to the grid.
+constexpr int kDesignWidth = 760;
+constexpr int kDesignHeight = 490;
+constexpr int kFileRowTop = 282;
+constexpr int kFileRowStep = 34;
+constexpr int kFileLabelLeft = 16;
+constexpr int kFileLabelWidth = 140;      // as designed; a longer caption widens the column
+constexpr int kFileLabelWidest = 260;     // beyond this a caption wraps onto a second line
+constexpr int kFileFieldsRight = 560;
 
 const char* const kHeaders[kColumns] = {"", " ", "Interface", "Model", "F/W Ver.", "Setting", "FW Update",
                                         "Status", "Stop"};
@@ -113,6 +136,8 @@ TXeUpdateFrame::TXeUpdateFrame(QWidget* parent) : QFrame(parent) {
     Grid_Printer->verticalHeader()->hide();
     Grid_Printer->verticalHeader()->setDefaultSectionSize(24);
     Grid_Printer->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    // The tick box column is 20 wide, narrower than the style's least column width.
+    Grid_Printer->horizontalHeader()->setMinimumSectionSize(20);
     Grid_Printer->setShowGrid(true);
     Grid_Printer->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Grid_Printer->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -155,15 +180,15 @@ TXeUpdateFrame::TXeUpdateFrame(QWidget* parent) : QFrame(parent) {
         {&Lbl_ObjDownload, &Ed_ObjDownload, &Btn_ObjDownload, &Btn_ObjDownload_Update,
          {"Lbl_ObjDownload", "Ed_ObjDownload", "Btn_ObjDownload", "Btn_ObjDownload_Update"}, "Object Download"},
     };
-    int y = 282;
+    int y = kFileRowTop;
     for (const Row& r : rows) {
-        *r.label = MakeLabel(this, r.names[0], r.caption, {16, y + 3, 140, 20}, true);
+        *r.label = MakeLabel(this, r.names[0], r.caption, {kFileLabelLeft, y + 3, kFileLabelWidth, 20}, true);
         *r.edit = widgets::MakeEdit(this, r.names[1]);
         (*r.edit)->setGeometry(160, y, 400, 26);
         (*r.edit)->setReadOnly(true);
         *r.pick = MakeButton(this, r.names[2], "...", {566, y, 36, 26}, true);
         *r.update = MakeButton(this, r.names[3], "Update", {608, y, 130, 26}, true);
-        y += 34;
+        y += kFileRowStep;
     }
     Btn_Stop = MakeButton(this, "Btn_Stop", "Stop", {608, y + 4, 130, 28}, true);
 
@@ -204,6 +229,10 @@ TXeUpdateFrame::TXeUpdateFrame(QWidget* parent) : QFrame(parent) {
     ShowRowInStatusBar(0);
     FillNetAdapterCombo();
     Grid_Printer->setColumnWidth(4, 250);
+
+    // The columns follow the grid's width (a scroll bar coming or going included).
+    Grid_Printer->viewport()->installEventFilter(this);
+    LayOutPage();
 }
 
 TXeUpdateFrame::~TXeUpdateFrame() {
@@ -336,6 +365,7 @@ void TXeUpdateFrame::ShowStatusColumns() {
     Grid_Printer->setColumnWidth(kStatusColumn, 100);
     Grid_Printer->setColumnWidth(kStopColumn, 100);
     for (int r = 1; r <= static_cast<int>(CheckBoxes.size()); ++r) SetStatusText(r, Ticked(r) ? "0%" : "---");
+    FitGridColumns();
     Grid_PrinterDrawCell();
 }
 
@@ -343,6 +373,88 @@ void TXeUpdateFrame::HideStatusColumns() {
     Grid_Printer->setColumnHidden(kStatusColumn, true);
     Grid_Printer->setColumnHidden(kStopColumn, true);
     for (QPushButton* stop : StopButtons) stop->hide();
+    FitGridColumns();
+}
+
+// ---- layout ----
+
+void TXeUpdateFrame::FitGridColumns() {
+    const int room = Grid_Printer->viewport()->width();
+    fittedViewportWidth_ = room;
+    auto othersWidth = [this](const int* widths) {
+        int sum = 0;
+        for (int c = 0; c < kColumns; ++c)
+            if (c != kFirmwareColumn && !Grid_Printer->isColumnHidden(c)) sum += widths[c];
+        return sum;
+    };
+    const int* widths = room - othersWidth(kDesignedWidths) >= kFirmwareLeast ? kDesignedWidths : kNarrowWidths;
+    int others = 0;
+    for (int c = 0; c < kColumns; ++c) {
+        if (c == kFirmwareColumn || Grid_Printer->isColumnHidden(c)) continue;
+        Grid_Printer->setColumnWidth(c, widths[c]);
+        others += Grid_Printer->columnWidth(c);
+    }
+    Grid_Printer->setColumnWidth(kFirmwareColumn, std::max(kFirmwareLeast / 2, room - others));
+}
+
+void TXeUpdateFrame::LayOutPage() {
+    const int wider = std::max(0, width() - kDesignWidth);
+    const int taller = std::max(0, height() - kDesignHeight);
+    Grp_PrinterList->setGeometry(8, 4, 746 + wider, 268 + taller);
+    Grid_Printer->setGeometry(8, 20, 566 + wider, 240 + taller);
+    for (QWidget* w : std::initializer_list<QWidget*>{Btn_SearchAll, Btn_USB, Btn_Net, Btn_COM, Lbl_BaudRate,
+                                                      Cbo_BaudRate, CbbNetAdapter, Btn_SelectAll, Btn_UnselectAll})
+        w->move(582 + wider, w->y());
+
+    // The file rows: the labels' column as wide as the longest caption needs.
+    QLabel* const labels[] = {Lbl_FW, Lbl_LcdFW, Lbl_LcdGraphic, Lbl_SettingFile, Lbl_ObjDownload};
+    QLineEdit* const edits[] = {Ed_FW, Ed_LcdFW, Ed_LcdGraphic, Ed_SettingFile, Ed_ObjDownload};
+    QPushButton* const picks[] = {Btn_FW, Btn_LcdFW, Btn_LcdGraphic, Btn_SettingFile, Btn_ObjDownload};
+    QPushButton* const updates[] = {Btn_FW_Update, Btn_LcdFW_Update, Btn_LcdGraphic_Update, Btn_SettingFile_Update,
+                                    Btn_ObjDownload_Update};
+    int labelWidth = kFileLabelWidth;
+    for (const QLabel* label : labels)
+        labelWidth = std::max(labelWidth, QFontMetrics(label->font()).horizontalAdvance(label->text()) + 2);
+    labelWidth = std::min(labelWidth, kFileLabelWidest);
+    const int fieldLeft = kFileLabelLeft + labelWidth + 4;
+    int y = kFileRowTop + taller;
+    for (int i = 0; i < 5; ++i, y += kFileRowStep) {
+        QLabel* label = labels[i];
+        const QFontMetrics metrics(label->font());
+        const bool wrap = metrics.horizontalAdvance(label->text()) > labelWidth;
+        // (Switching the wrap asks for a new layout: only on a change.)
+        if (label->wordWrap() != wrap) label->setWordWrap(wrap);
+        if (!wrap) {
+            label->setGeometry(kFileLabelLeft, y + 3, labelWidth, 20);
+        } else {
+            // Centred on its row's field, on as many lines as it needs.
+            const int height = std::max(
+                20, metrics.boundingRect(QRect(0, 0, labelWidth, 1000), Qt::TextWordWrap, label->text()).height());
+            label->setGeometry(kFileLabelLeft, y + 13 - height / 2, labelWidth, height);
+        }
+        edits[i]->setGeometry(fieldLeft, y, kFileFieldsRight + wider - fieldLeft, 26);
+        picks[i]->setGeometry(566 + wider, y, 36, 26);
+        updates[i]->setGeometry(608 + wider, y, 130, 26);
+    }
+    Btn_Stop->setGeometry(608 + wider, y + 4, 130, 28);
+}
+
+bool TXeUpdateFrame::event(QEvent* event) {
+    // A caption changed while the page shows (a language chosen): the labels' column follows.
+    if (event->type() == QEvent::LayoutRequest) LayOutPage();
+    return QFrame::event(event);
+}
+
+void TXeUpdateFrame::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    LayOutPage();
+}
+
+bool TXeUpdateFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && watched == Grid_Printer->viewport() &&
+        Grid_Printer->viewport()->width() != fittedViewportWidth_)
+        FitGridColumns();
+    return QFrame::eventFilter(watched, event);
 }
 
 // ---- controls, status bar, adapters ----
@@ -439,15 +551,16 @@ bool TXeUpdateFrame::PickFile(const std::string& filter, QLineEdit* edit) {
     SetDialogFilter(*mOpenDialog, filter);
     std::string chosen;
     if (!RunFileDialog(*mOpenDialog, chosen)) return false;
-    edit->setText(ToQ(chosen));
+    edit->setText(FileNameToQ(chosen));
     return true;
 }
 
 void TXeUpdateFrame::CheckLcdFile(QLineEdit* edit, const char* mark, const std::string& message) {
-    std::ifstream in(FromQ(edit->text()), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    const platform::FileReadResult read = platform::ReadFileOfKind(FileNameFromQ(edit->text()), platform::FileKind::Firmware, bytes);
     if (bytes.find(mark) != std::string::npos) return;
-    ShowBox(TBoxKind::Plain, ApplicationTitle(), message);
+    const bool refused = read.Status == platform::ReadStatus::NotRegular || read.Status == platform::ReadStatus::TooLarge;
+    ShowBox(TBoxKind::Plain, ApplicationTitle(), refused ? read.Message : message);
     edit->clear();
 }
 
@@ -471,7 +584,7 @@ void TXeUpdateFrame::Btn_ObjDownloadClick() {
 // ---- runs ----
 
 void TXeUpdateFrame::UpdateFromRow(int kind, QLabel* label, QLineEdit* edit) {
-    if (!FileExists(FromQ(edit->text()))) {
+    if (!FileExists(FileNameFromQ(edit->text()))) {
         ShowBox(TBoxKind::Plain, ApplicationTitle(), FromQ(label->text()) + " " + Msg_FileNotExist);
         return;
     }
@@ -507,11 +620,11 @@ void TXeUpdateFrame::SelectPrinters(bool skipLcdType) {
     }
 }
 
-void TXeUpdateFrame::LoadStream(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("Cannot open file \"" + path + "\"");
-    stream_ = std::make_unique<TMemoryStream>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw std::runtime_error("Cannot read file \"" + path + "\"");
+void TXeUpdateFrame::LoadStream(const std::string& path, platform::FileKind fileKind) {
+    auto bytes = std::make_unique<TMemoryStream>();
+    if (const platform::FileReadResult read = platform::ReadFileOfKind(path, fileKind, *bytes); !read.ok())
+        throw std::runtime_error(read.Message);
+    stream_ = std::move(bytes);
     Controller.Stream = stream_.get();
 }
 
@@ -569,7 +682,8 @@ void TXeUpdateFrame::RunUpdate(int kind) {
     AtExit end([this] { EndRun(); });
     ShowStatusColumns();
     SelectPrinters(kind == 2 || kind == 3);
-    LoadStream(FromQ(findChild<QLineEdit*>(EditFor(kind))->text()));
+    LoadStream(FileNameFromQ(findChild<QLineEdit*>(EditFor(kind))->text()),
+               kind >= 4 ? platform::FileKind::CommandFile : platform::FileKind::Firmware);
     StartRun(kind);
 
     UpdateWaitEvent = std::make_shared<StartSignal>();
@@ -594,7 +708,7 @@ void TXeUpdateFrame::RunSequential(int kind) {
     AtExit end([this] { EndRun(); });
     ShowStatusColumns();
     SelectPrinters(true);
-    LoadStream(FromQ((kind == 2 ? Ed_LcdFW : Ed_LcdGraphic)->text()));
+    LoadStream(FileNameFromQ((kind == 2 ? Ed_LcdFW : Ed_LcdGraphic)->text()));
 
     auto started = [&]() -> ThreadUpdateWorker* {
         if (kind == 2) return Controller.LcdFwThreads.empty() ? nullptr : Controller.LcdFwThreads.back().get();

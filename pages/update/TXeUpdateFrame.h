@@ -2,6 +2,7 @@
 // The update page: a grid of the printers found on USB, COM ports and the network, one tick
 // box per printer, and five file rows (printer firmware, LCD firmware, LCD graphics, setting
 // file, object download) whose "Update" sends the file to every ticked printer at once.
+#include "platform/FileRead.h"
 #include "pages/update/ctrl/cCtrlPrinter.h"
 #include "gui/LanguageTextHolder.h"
 
@@ -101,6 +102,12 @@ public:
     // Places the row controls and colours the Status cells as the grid's cell drawing does.
     void Grid_PrinterDrawCell();
 
+    // Lays the page out for its size and captions: the printer list and the file fields take
+    // what the page has beyond its design size, the file-row labels are as wide as their
+    // longest caption needs (wrapping beyond a limit), and the grid's columns fill its width.
+    void LayOutPage();
+    void FitGridColumns();
+
 public slots:
     void Btn_FWClick();
     void Btn_LcdFWClick();
@@ -124,13 +131,18 @@ public slots:
     void DetailButtonMouseDown(int row);
     void StopButtonMouseDown(int row);
 
+protected:
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     template <class Search> void RunSearch(Search search);
     void StartRun(int kind);
     void RunSequential(int kind);
     // Ticked rows' printers (LCD-type printers left out for LCD runs) into the selection.
     void SelectPrinters(bool skipLcdType);
-    void LoadStream(const std::string& path);
+    void LoadStream(const std::string& path, platform::FileKind fileKind = platform::FileKind::Firmware);
     void EndRun();
     void SetStatusText(int row, const std::string& text);
     bool Ticked(int row) const;
@@ -139,4 +151,5 @@ private:
 
     bool searching_ = false;
     std::unique_ptr<TMemoryStream> stream_;
+    int fittedViewportWidth_ = -1;   // the grid width the columns were last fitted to
 };

@@ -103,6 +103,78 @@ TEST(CodePageRoundTrip, TypedTextTheCodePageCannotHoldBecomesQuestionMarks) {
     EXPECT_EQ(EncodeText(U"\u20AC\u0410", "CP1251"), "\x88\xC0");
 }
 
+// A name made from a file name (UTF-8) becomes a printer text only when the code page holds
+// every one of its characters as its own bytes; otherwise nothing is converted and the
+// characters it lacks are named.
+TEST(StrictConversion, FileNamesToTheCodePage) {
+    const struct {
+        const char* what;
+        const char* codePage;
+        std::string utf8;
+        bool ok;
+        std::string bytes;     // when ok
+        std::string missing;   // when not
+        bool invalid;
+    } cases[] = {
+        {"ASCII", "CP1252", "Logo_1.old", true, "Logo_1.old", "", false},
+        {"German under CP1252", "CP1252", "B\xC3\xBCro", true, "B\xFCro", "", false},
+        {"German under CP1250", "CP1250", "B\xC3\xBCro", true, "B\xFCro", "", false},
+        {"Russian under CP1251", "CP1251", "\xD0\x9F\xD1\x80\xD0\xBE\xD1\x88\xD0\xB8\xD0\xB2\xD0\xBA\xD0\xB0", true,
+         "\xCF\xF0\xEE\xF8\xE8\xE2\xEA\xE0", "", false},
+        {"Japanese under CP932", "CP932", "\xE3\x83\xA9\xE3\x83\x99\xE3\x83\xAB", true, "\x83\x89\x83\x78\x83\x8B", "",
+         false},
+        {"euro sign under CP1252", "CP1252", "\xE2\x82\xAC" "5", true, "\x80" "5", "", false},
+        {"Russian under CP1252", "CP1252", "\xD0\x9F\xD1\x80\xD0\xBE\xD1\x88\xD0\xB8\xD0\xB2\xD0\xBA\xD0\xB0", false,
+         "", "\xD0\x9F\xD1\x80\xD0\xBE\xD1\x88\xD0\xB8\xD0\xB2\xD0\xBA\xD0\xB0", false},
+        {"each lacking character once", "CP1251", "B\xC3\xBC\xC3\xBC\xD0\xBE\xE2\x9C\x93\xC3\xBC", false, "",
+         "\xC3\xBC\xE2\x9C\x93", false},
+        {"Japanese under CP1252", "CP1252", "\xE3\x83\xA9\xE3\x83\x99\xE3\x83\xAB", false, "",
+         "\xE3\x83\xA9\xE3\x83\x99\xE3\x83\xAB", false},
+        {"a C1 control the code page leaves undefined", "CP1252", "A\xC2\x81", false, "", "\xC2\x81", false},
+        {"fullwidth tilde under CP932", "CP932", "\xEF\xBD\x9E", true, "\x81\x60", "", false},
+        {"wave dash: CP932 writes its own form", "CP932", "\xE3\x80\x9C", true, "\x81\x60", "", false},
+        {"private use (the GUI's stand-ins)", "CP1252", "\xEE\xBC\x81", false, "", "\xEE\xBC\x81", false},
+        {"Latin-1 bytes, not UTF-8", "CP1252", "B\xFCro", false, "", "", true},
+        {"overlong slash", "CP1252", "a\xC0\xAF" "b", false, "", "", true},
+        {"encoded surrogate", "CP1252", "\xED\xA0\x80", false, "", "", true},
+        {"cut short", "CP1252", "abc\xE3\x83", false, "", "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const platform::StrictText result = platform::FromUtf8Strict(c.utf8, c.codePage);
+        EXPECT_EQ(result.ok, c.ok);
+        EXPECT_EQ(Hex(result.bytes), Hex(c.bytes));
+        EXPECT_EQ(Hex(result.missing), Hex(c.missing));
+        EXPECT_EQ(result.invalidInput, c.invalid);
+        // The GUI shows what converts as characters of the code page, no stand-ins.
+        if (c.ok) {
+            for (char32_t ch : DecodeBytes(result.bytes, c.codePage)) EXPECT_FALSE(ch >= 0xEF00 && ch <= 0xEFFF);
+        }
+    }
+}
+
+// A path inside a message for the user: in the code page where it holds the characters.
+TEST(StrictConversion, PathsInsideMessagesTakeTheCodePage) {
+    const struct {
+        const char* codePage;
+        std::string path;
+        std::string text;
+    } cases[] = {
+        {"CP1252", "/tmp/a b", "/tmp/a b"},
+        {"CP1252", "/home/j\xC3\xB6rg/B\xC3\xBCro", "/home/j\xF6rg/B\xFCro"},
+        {"CP1252", "/x/\xD0\x9F\xD1\x80\xD0\xBE", "/x/???"},
+        {"CP1251", "/x/\xD0\x9F\xD1\x80\xD0\xBE", "/x/\xCF\xF0\xEE"},
+        {"CP932", "/x/\xE3\x83\xA9", "/x/\x83\x89"},
+        {"CP1252", "/x/B\xFCro", "/x/B\xFCro"},   // not UTF-8: the bytes as they are
+    };
+    const std::string before = platform::GuiCodePage();
+    for (const auto& c : cases) {
+        platform::SetGuiCodePage(c.codePage);
+        EXPECT_EQ(Hex(platform::FileNameInText(c.path)), Hex(c.text)) << c.codePage << " " << c.path;
+    }
+    platform::SetGuiCodePage(before);
+}
+
 TEST(CodePageChoice, FollowsTheLocaleAsWindowsDoesItsAnsiCodePage) {
     const std::map<std::string, std::string> cases = {
         {"ru_RU.UTF-8", "CP1251"}, {"uk_UA", "CP1251"},        {"bg_BG.UTF-8", "CP1251"},

@@ -4,14 +4,17 @@
 #include "platform/FileSave.h"
 
 #include "tests/support/AsOtherUser.h"
+#include "tests/support/PrivateMounts.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 using testsupport::TempDir;
 namespace fs = std::filesystem;
@@ -147,4 +150,117 @@ TEST(FileSave, FolderWalkNeverFollowsALink) {
     EXPECT_TRUE(fs::is_symlink(dir.Path() / "stick" / "link.txt"));
     EXPECT_EQ(stick.Sub("NEW", true).IsOpen(), true);
     EXPECT_EQ(stick.KindOf("NEW"), platform::EntryKind::Folder);
+}
+
+// A device node, a FIFO or a socket with the saved name is left as it is: the save fails with
+// "... is not a regular file", by path and through an open folder, and no temporary file stays.
+TEST(FileSave, NoFileReplacesADeviceNodeFifoOrSocket) {
+    TempDir dir;
+    struct Case {
+        const char* name;
+        mode_t type;
+    } cases[] = {{"null.rcp", S_IFCHR}, {"fifo.rcp", S_IFIFO}, {"socket.rcp", S_IFSOCK}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.File(c.name);
+        // The node is the system's null device, made inside the test folder (as root).
+        if (::mknod(path.c_str(), c.type | 0666, c.type == S_IFCHR ? makedev(1, 3) : 0) != 0) {
+            EXPECT_EQ(c.type, S_IFCHR) << "mknod " << std::strerror(errno);
+            continue;
+        }
+        std::string error;
+        EXPECT_FALSE(platform::SaveFileReplacing(path, "settings", platform::FileAccess::OwnerOnly, &error));
+        EXPECT_NE(error.find("\"" + path + "\" is not a regular file"), std::string::npos) << error;
+        error.clear();
+        EXPECT_FALSE(platform::Folder::Open(dir.Path().string()).Save(c.name, "x", platform::FileAccess::KeepOrDefault, &error));
+        EXPECT_NE(error.find("is not a regular file"), std::string::npos) << error;
+        struct stat st {};
+        ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & S_IFMT, c.type);
+    }
+    for (const std::string& name : TempDir::Names(dir.Path())) EXPECT_NE(name.substr(0, 2), ".~") << name;
+}
+
+// A file with a second name elsewhere: a folder that takes no new file does not get it written
+// in place (the other name would change with it); a folder that does gets a new file under the
+// saved name, and the other name keeps the old contents.
+TEST(FileSave, HardLinkedFileIsNeverWrittenThrough) {
+    TempDir dir;
+    fs::create_directories(dir.Path() / "outside");
+    fs::create_directories(dir.Path() / "LBL");
+    const std::string outside = dir.Write("outside/keep.txt", "user data");
+    ASSERT_EQ(chmod(outside.c_str(), 0666), 0);
+    const std::string linked = dir.File("LBL/A.LBL");
+    ASSERT_EQ(::link(outside.c_str(), linked.c_str()), 0);
+    ASSERT_EQ(chmod(dir.File("LBL").c_str(), 0555), 0);
+
+    std::string error;
+    EXPECT_FALSE(testsupport::RunAsOtherUser([&] {
+        return platform::Folder::Open(dir.File("LBL")).Save("A.LBL", "label", platform::FileAccess::KeepOrDefault);
+    }));
+    EXPECT_FALSE(testsupport::RunAsOtherUser(
+        [&] { return platform::SaveFileReplacing(linked, "label", platform::FileAccess::KeepOrDefault); }));
+    EXPECT_EQ(TempDir::Read(outside), "user data");
+    ASSERT_EQ(chmod(dir.File("LBL").c_str(), 0755), 0);
+
+    EXPECT_TRUE(platform::Folder::Open(dir.File("LBL")).Save("A.LBL", "label", platform::FileAccess::KeepOrDefault, &error))
+        << error;
+    EXPECT_EQ(TempDir::Read(linked), "label");
+    EXPECT_EQ(TempDir::Read(outside), "user data");
+}
+
+// A file on a read-only file system is reported as such, not as a write-protected file; the
+// file and the folder stay as they were.
+TEST(FileSave, ReadOnlyFileSystemIsNamed) {
+    TempDir dir;
+    fs::create_directories(dir.Path() / "ro");
+    const std::string folder = dir.File("ro");
+    const testsupport::MountCheck result = testsupport::RunWithPrivateMounts([&] {
+        if (!testsupport::MountTmpfs(folder)) return false;
+        const std::string path = folder + "/PortSetting.ini";
+        if (!platform::SaveFileReplacing(path, "old", platform::FileAccess::KeepOrDefault)) return false;
+        if (!testsupport::RemountReadOnly(folder)) return false;
+        bool ok = true;
+        for (const std::string& target : {path, folder + "/New.ini"}) {
+            std::string error;
+            if (platform::SaveFileReplacing(target, "new", platform::FileAccess::KeepOrDefault, &error)) ok = false;
+            if (error.find("read-only file system") == std::string::npos || error.find("write-protected") != std::string::npos) {
+                std::fprintf(stderr, "%s: %s\n", target.c_str(), error.c_str());
+                ok = false;
+            }
+        }
+        return ok && TempDir::Read(path) == "old";
+    });
+    if (result == testsupport::MountCheck::Unavailable) GTEST_SKIP() << "cannot make a mount namespace here";
+    EXPECT_EQ(result, testsupport::MountCheck::Passed);
+}
+
+// A file system mounted inside a walked folder is not the folder's: it is neither entered,
+// listed, deleted from nor written, and its files stay.
+TEST(FileSave, FolderWalkStaysOnItsFileSystem) {
+    TempDir dir;
+    fs::create_directories(dir.Path() / "stick" / "FNT");
+    fs::create_directories(dir.Path() / "other");
+    dir.Write("stick/own.txt", "own");
+    dir.Write("stick/bound.txt", "placeholder");
+    const std::string stickPath = dir.File("stick");
+    const testsupport::MountCheck result = testsupport::RunWithPrivateMounts([&] {
+        if (!testsupport::MountTmpfs(stickPath + "/FNT") || !testsupport::MountTmpfs(dir.File("other"))) return false;
+        if (!platform::SaveFileReplacing(stickPath + "/FNT/font.FNT", "font", platform::FileAccess::KeepOrDefault) ||
+            !platform::SaveFileReplacing(dir.File("other/file.txt"), "bound", platform::FileAccess::KeepOrDefault) ||
+            ::mount(dir.File("other/file.txt").c_str(), (stickPath + "/bound.txt").c_str(), nullptr, MS_BIND, nullptr) != 0)
+            return false;
+        platform::Folder stick = platform::Folder::Open(stickPath);
+        std::string error;
+        const bool ok = !stick.Sub("FNT").IsOpen() && !stick.Sub("FNT", true).IsOpen() &&
+                        stick.KindOf("FNT") == platform::EntryKind::Other &&
+                        stick.KindOf("bound.txt") == platform::EntryKind::Other &&
+                        stick.RegularFiles() == std::vector<std::string>{"own.txt"} && !stick.RemoveFile("bound.txt") &&
+                        !stick.Save("bound.txt", "overwritten", platform::FileAccess::KeepOrDefault, &error) &&
+                        error.find("another file system") != std::string::npos;
+        return ok && TempDir::Read(stickPath + "/FNT/font.FNT") == "font" &&
+               TempDir::Read(dir.File("other/file.txt")) == "bound";
+    });
+    if (result == testsupport::MountCheck::Unavailable) GTEST_SKIP() << "cannot make a mount namespace here";
+    EXPECT_EQ(result, testsupport::MountCheck::Passed);
 }

@@ -2,6 +2,7 @@
 // the firmware letters, the PrinterModel.xml look-up, and the port closed on every way out.
 #include "printer/Identification.h"
 
+#include "platform/FileRead.h"
 #include "platform/Roots.h"
 #include "printer/ConversionError.h"
 #include "printer/TGlobalData.h"
@@ -13,7 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using testsupport::FakePort;
 using testsupport::TempDir;
@@ -161,6 +166,32 @@ TEST(Identification, ModelLookupLineByLine) {
     }
     InModelFolder empty(nullptr);
     EXPECT_EQ(LookupResolution("VR-340"), "");
+}
+
+// A model file that is a FIFO (with or without a writer that never writes) or an endless
+// device is no model file: the lookup returns at once with no resolution, and a file above
+// the model file's size limit is not read.
+TEST(Identification, ModelFileThatIsNoRegularFileIsNotRead) {
+    TempDir dir;
+    const std::string fifo = dir.File("PrinterModel.xml");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(LookupResolutionInFile(fifo, "VR-340"), "");
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    EXPECT_EQ(LookupResolutionInFile(fifo, "VR-340"), "");
+    ::close(writer);
+    ::close(reader);
+    EXPECT_EQ(LookupResolutionInFile("/dev/zero", "VR-340"), "");
+
+    // The model and its resolution, after enough padding to pass the limit.
+    const std::string big = dir.File("big.xml");
+    {
+        std::ofstream out(big, std::ios::binary);
+        out << std::string(platform::FileKindLimit(platform::FileKind::PrinterModels), ' ');
+        out << "\n<Model Name=\"VR-340\">\n<Resolution>203</Resolution>\n";
+    }
+    EXPECT_EQ(LookupResolutionInFile(big, "VR-340"), "");
 }
 
 TEST_F(IdentificationTest, NativeReplySendsThreeCommandsAndIdentifies) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 using testsupport::TempDir;
 namespace fs = std::filesystem;
@@ -227,4 +228,74 @@ TEST(IniFileSave, UnwritableFolderRaisesTheIniError) {
     } catch (const IniFileError& e) {
         EXPECT_EQ(std::string(e.what()), "Unable to write to " + path);
     }
+}
+
+// Runs of blank and comment lines, kept together when read, go back out line for line; a new
+// key goes after the section's last non-blank line, also when that line starts a run of
+// comment and blank lines; a file of a million blank lines before its one section reads.
+TEST(IniFileWrite, RunsOfOtherLinesKeepTheirPlaceAndSplitForANewKey) {
+    TempDir dir;
+    const std::string text = "\r\n; top\r\n\r\n[A]\r\nk=1\r\n; note\r\n  \r\n\r\n[B]\r\n\r\n; end\r\n\r\n";
+    const std::string path = dir.Write("a.ini", text);
+    IniFile ini(path, IniFile::Content::Load, IniFile::Writes::Buffered);
+    EXPECT_EQ(ini.Text(), text);
+    ini.WriteString("A", "n", "2");
+    ini.WriteString("B", "m", "3");
+    ini.WriteString("a", "K", "4");
+    EXPECT_EQ(ini.Text(), "\r\n; top\r\n\r\n[A]\r\nK=4\r\n; note\r\nn=2\r\n  \r\n\r\n[B]\r\n\r\n; end\r\nm=3\r\n\r\n");
+    EXPECT_EQ(ini.ReadSection("A"), (std::vector<std::string>{"K", "n"}));
+    ini.DeleteKey("A", "n");
+    ini.EraseSection("B");
+    EXPECT_EQ(ini.Text(), "\r\n; top\r\n\r\n[A]\r\nK=4\r\n; note\r\n  \r\n\r\n");
+
+    std::string blanks;
+    for (int i = 0; i < 1000000; ++i) blanks += i % 2 ? "\n" : "\r\n";
+    const std::string big = dir.Write("big.ini", blanks + "[Main]\nKey=value\n" + blanks);
+    IniFile loaded(big, IniFile::Content::Load, IniFile::Writes::Buffered);
+    EXPECT_EQ(loaded.ReadString("main", "KEY", ""), "value");
+    EXPECT_EQ(loaded.ReadSections(), std::vector<std::string>{"Main"});
+    loaded.WriteString("Main", "Other", "x");
+    const std::string out = loaded.Text();
+    const std::string middle = "[Main]\r\nKey=value\r\nOther=x\r\n";
+    EXPECT_EQ(out.size(), 2 * 2000000 + middle.size());
+    EXPECT_EQ(out.substr(2000000, middle.size()), middle);
+}
+
+// Lookups through the index find the first of equal sections and keys in any letter case, and
+// follow the file as keys and sections are added and removed.
+TEST(IniFileRead, LookupsFollowChanges) {
+    TempDir dir;
+    IniFile ini(dir.Write("a.ini", "[S]\nk=1\nK=2\n[s]\nk=3\nx=4\n[T]\nk=5\n"), IniFile::Content::Load,
+                IniFile::Writes::Buffered);
+    EXPECT_EQ(ini.ReadString("s", "K", ""), "1");
+    EXPECT_EQ(ini.ReadString("S", "x", "none"), "none");   // only the first [S] is read
+    EXPECT_EQ(ini.ReadString("t", "k", ""), "5");
+    ini.EraseSection("S");
+    EXPECT_EQ(ini.ReadString("S", "k", ""), "3");
+    EXPECT_EQ(ini.ReadString("S", "x", ""), "4");
+    ini.WriteString("T", "new", "6");
+    ini.DeleteKey("s", "K");
+    EXPECT_EQ(ini.ReadString("S", "k", "gone"), "gone");
+    EXPECT_EQ(ini.ReadString("T", "NEW", ""), "6");
+    EXPECT_EQ(ini.ReadSectionValues("t"), (std::vector<std::string>{"k=5", "new=6"}));
+}
+
+// A settings file above the size limit reads as empty, says why, and is never saved over:
+// its keys would be lost.
+TEST(IniFileSave, FileAboveTheLimitIsNeitherReadNorReplaced) {
+    TempDir dir;
+    const std::string path = dir.File("PortSetting.ini");
+    const std::string head = "[Port]\r\nIP=10.0.0.1\r\n";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << head << std::string(platform::FileKindLimit(platform::FileKind::Settings), ';');
+    }
+    IniFile ini(path, IniFile::Content::Load, IniFile::Writes::Buffered);
+    EXPECT_EQ(ini.ReadString("Port", "IP", "none"), "none");
+    EXPECT_NE(ini.LoadError().find("16 MiB"), std::string::npos) << ini.LoadError();
+    ini.WriteString("Port", "IP", "10.0.0.2");
+    EXPECT_THROW(ini.UpdateFile(), IniFileError);
+    EXPECT_EQ(TempDir::Read(path).substr(0, head.size()), head);
+    EXPECT_EQ(fs::file_size(path), head.size() + platform::FileKindLimit(platform::FileKind::Settings));
+    EXPECT_EQ(IniFile(dir.File("none.ini")).LoadError(), "");
 }

@@ -37,7 +37,7 @@ protected:
         return *form_;
     }
 
-    shelltest::BoxRecorder boxes_;
+    testsupport::BoxRecorder boxes_;
     testsupport::SysfsFixture fixture_;
     testsupport::TempDir dir_;
     std::unique_ptr<TMainForm> form_;

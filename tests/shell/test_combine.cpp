@@ -59,7 +59,7 @@ protected:
 
     testsupport::SysfsFixture sysfs;   // no USB printers for the update page's search
     TempDir dir;
-    shelltest::BoxRecorder boxes;
+    testsupport::BoxRecorder boxes;
     std::unique_ptr<TMainForm> form;
     TXeLoaderFrame* loader = nullptr;
     TXeUpdateFrame* update = nullptr;

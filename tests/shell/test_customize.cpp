@@ -216,7 +216,7 @@ protected:
 
     testsupport::SysfsFixture sysfs;   // no USB printers to connect at start
     TempDir dir;
-    shelltest::BoxRecorder boxes;
+    testsupport::BoxRecorder boxes;
     std::vector<LanguageInfo> savedLanguages;
     std::unique_ptr<TMainForm> form;
     TXeDoctorFrame* page = nullptr;
@@ -344,7 +344,7 @@ TEST_F(CustomizeWindow, ACountThatIsNotAnIntegerEndsOkBeforeAnythingIsWritten) {
     boxes.boxes.clear();
     OnDialog(typeHalfAndOk);
     QMetaObject::invokeMethod(form.get(), "mi_CustomizeClick", Qt::QueuedConnection);
-    ASSERT_TRUE(shelltest::PumpUntil([&] { return !boxes.boxes.empty(); }));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !boxes.boxes.empty(); }));
     EXPECT_EQ(boxes.boxes[0].kind, TBoxKind::Error);
     EXPECT_EQ(boxes.boxes[0].text, "'2.5' is not a valid integer value.");
     EXPECT_EQ(TempDir::Read(IniPath()), kFiveButtons);

@@ -26,7 +26,7 @@
 
 namespace {
 
-using shelltest::BoxRecorder;
+using testsupport::BoxRecorder;
 using testsupport::TempDir;
 
 std::string Utf8(const QString& text) { return text.toStdString(); }
@@ -528,7 +528,7 @@ TEST_F(LanguageMenu, EightBitTextsShowThroughTheCodePage) {
     // For a look at the page: MORVIN_SCREENS names a folder for the picture.
     if (const char* screens = std::getenv("MORVIN_SCREENS")) {
         f.show();
-        shelltest::PumpFor(100);
+        testsupport::PumpFor(std::chrono::milliseconds(100));
         f.grab().save(QString::fromLocal8Bit(screens) + "/language.png");
     }
 }

@@ -75,7 +75,7 @@ TEST(LanguageTargets, EveryStepOfEachToolReachesItsControlOrText) {
 
     for (const auto& t : tools) {
         SCOPED_TRACE(t.name);
-        shelltest::BoxRecorder boxes;
+        testsupport::BoxRecorder boxes;
         testsupport::TestClock clock;
         testsupport::SysfsFixture fx;   // no printers: the window starts without one
         testsupport::FakePort port;

@@ -19,17 +19,25 @@
 #include "shell/TForm_Version.h"
 #include "shell/TPortSettingForm.h"
 #include "tests/shell/GermanLanguage.h"
+#include "tests/shell/JapaneseLanguage.h"
+#include "tests/shell/RussianLanguage.h"
 #include "tests/shell/StartupTestSupport.h"
+#include "tests/support/GuiCodePageScope.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFontDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QRadioButton>
@@ -39,8 +47,10 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
+#include <QTranslator>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 
@@ -287,10 +297,28 @@ TEST_F(Layout, EveryViewShowsItsCaptionsAndValuesWhole) {
         EXPECT_EQ(LookAtTool(tool, "en"), Texts{});
 }
 
-TEST_F(Layout, EveryViewShowsItsGermanCaptionsAndValuesWhole) {
-    dir_.Write("Deutsch.lng", shelltest::kGermanLanguageFile);
-    for (TTool tool : {TTool::Update, TTool::Config, TTool::Loader, TTool::Doctor})
-        EXPECT_EQ(LookAtTool(tool, "de"), Texts{});
+TEST_F(Layout, EveryViewShowsItsTranslatedCaptionsAndValuesWhole) {
+    // Each language file in the code page of a desktop of its language.
+    const struct {
+        const char* language;
+        const char* codePage;
+        const char* file;
+        const char* firmwareCaption;   // as UTF-8, to see that the texts were taken
+    } languages[] = {
+        {"de", "CP1252", shelltest::kGermanLanguageFile, "Drucker-Firmware"},
+        {"ru", "CP1251", shelltest::kRussianLanguageFile, "Микропрограмма принтера"},
+        {"ja", "CP932", shelltest::kJapaneseLanguageFile, "プリンタファームウェア"},
+    };
+    for (const auto& l : languages) {
+        testsupport::GuiCodePageScope codePage(l.codePage);
+        const std::string file = std::string(l.language) + ".lng";
+        dir_.Write(file, l.file);
+        EXPECT_EQ(Start(TTool::Update).UpdateFrame->Lbl_FW->text(), QString::fromUtf8(l.firmwareCaption));
+        form_.reset();
+        for (TTool tool : {TTool::Update, TTool::Config, TTool::Loader, TTool::Doctor})
+            EXPECT_EQ(LookAtTool(tool, l.language), Texts{});
+        std::filesystem::remove(dir_.File(file));
+    }
 }
 
 // MorvinUpdate's object-download composer: the loader page behind the update page with only
@@ -350,7 +378,7 @@ TEST_F(Layout, DownloadListHasARealHeaderAndShowsLongPathsFromTheirStart) {
     TXeLoaderFrame& page = *f.LoaderFrame;
     QTableWidget& grid = *page.Grid_Download;
     ExpectRealHeader(grid, {"", "Type", "Object Name", "Original File", "Size"});
-    EXPECT_EQ(grid.rowCount(), 1);   // the empty list's one empty row
+    EXPECT_EQ(grid.rowCount(), 0);   // the empty list shows its header alone
 
     const std::string path = "/home/user/labels/" + std::string(200, 'x') + "/Logo.bmp";
     TXeLoaderFrame::DownloadTypes = {"IMG"};
@@ -376,9 +404,9 @@ TEST_F(Layout, PortDialogListHasARealHeader) {
     TPortSettingForm dialog(&f);
     QTableWidget& grid = *dialog.Grid_Printer;
     ExpectRealHeader(grid, {"", "Interface", "Model", "DPI", "USB / COM Baudrate", "IP Address", "Port"});
-    EXPECT_EQ(dialog.GridRowCount(), 2);   // the header row and one empty row
+    EXPECT_EQ(dialog.GridRowCount(), 1);   // the header row alone, no empty row to select
     EXPECT_EQ(dialog.Cell(4, 0), "USB / COM Baudrate");
-    EXPECT_EQ(grid.rowCount(), 1);
+    EXPECT_EQ(grid.rowCount(), 0);
 }
 
 // The update page's row buttons: inset in their cells as designed, and a Stop button only on
@@ -439,6 +467,166 @@ TEST_F(Layout, UpdateRowButtonsAreInsetAndStopShowsOnlyOnRowsOfTheRun) {
     grid.setColumnWidth(2, 100);
     QCoreApplication::processEvents();
     EXPECT_EQ(stopShown(), (std::vector<bool>{false, false, false}));
+}
+
+// The update page's printer grid at the design size, in every language: every column, the
+// row buttons and, during a run, Status and Stop show without scrolling sideways, with few
+// printers and with more than the grid shows at once. A larger window gives the grid more room.
+TEST_F(Layout, UpdateGridShowsEveryColumnWithoutScrolling) {
+    const struct {
+        const char* language;
+        const char* codePage;
+        const char* file;   // nullptr: no language file, the design texts
+    } languages[] = {
+        {"en", "CP1252", nullptr},
+        {"de", "CP1252", shelltest::kGermanLanguageFile},
+        {"ru", "CP1251", shelltest::kRussianLanguageFile},
+        {"ja", "CP932", shelltest::kJapaneseLanguageFile},
+    };
+    // What of the grid lies beyond its visible width.
+    auto beyond = [](TXeUpdateFrame& page) {
+        Texts out;
+        QTableWidget& grid = *page.Grid_Printer;
+        QHeaderView* header = grid.horizontalHeader();
+        const int room = grid.viewport()->width();
+        if (grid.horizontalScrollBar()->maximum() > 0) out.push_back("the grid scrolls sideways");
+        for (int c = 0; c < header->count(); ++c)
+            if (!header->isSectionHidden(c) && header->sectionPosition(c) + header->sectionSize(c) > room)
+                out.push_back("column " + grid.horizontalHeaderItem(c)->text().toStdString());
+        for (const auto* buttons : {&page.DetailButtons, &page.StopButtons})
+            for (QPushButton* b : *buttons) {
+                if (!b->isVisible()) continue;
+                const QRect at(b->mapTo(grid.viewport(), QPoint(0, 0)), b->size());
+                if (at.left() < 0 || at.right() >= room) out.push_back(b->objectName().toStdString());
+            }
+        return out;
+    };
+    for (const auto& l : languages) {
+        for (int printers : {3, 12}) {
+            SCOPED_TRACE(std::string(l.language) + ", " + std::to_string(printers) + " printers");
+            testsupport::GuiCodePageScope codePage(l.codePage);
+            if (l.file) dir_.Write("language.lng", l.file);
+            TMainForm& f = Start(TTool::Update);
+            f.show();
+            TXeUpdateFrame& page = *f.UpdateFrame;
+            page.Controller.Printers.clear();
+            for (int i = 0; i < printers; ++i) {
+                strConnPara printer;
+                printer.Interface = "NET";
+                printer.Model = "Model " + std::to_string(i + 1);
+                printer.FwVersion = "V1.23G.004";
+                page.Controller.Printers.push_back(printer);
+            }
+            page.FillPrinterGrid();
+            QCoreApplication::processEvents();
+            const std::string view = std::string(l.language) + "-update-" + std::to_string(printers);
+            EXPECT_EQ(beyond(page), Texts{}) << "idle";
+            EXPECT_EQ(LookAt(&f, view), Texts{});
+
+            page.Btn_SelectAllClick();
+            page.CheckBoxes[1]->setChecked(false);
+            page.ShowStatusColumns();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(beyond(page), Texts{}) << "run";
+            EXPECT_EQ(LookAt(&f, view + "-run"), Texts{});
+
+            page.HideStatusColumns();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(beyond(page), Texts{}) << "after the run";
+
+            // A larger window: the grid takes the extra room and its columns fill it.
+            const int gridWidth = page.Grid_Printer->width();
+            f.resize(f.width() + 200, f.height() + 100);
+            page.ShowStatusColumns();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(page.Grid_Printer->width(), gridWidth + 200);
+            EXPECT_EQ(beyond(page), Texts{}) << "run, larger window";
+            EXPECT_EQ(page.Grid_Printer->horizontalHeader()->length(), page.Grid_Printer->viewport()->width());
+            EXPECT_EQ(LookAt(&f, view + "-run-larger"), Texts{});
+            page.HideStatusColumns();
+            form_.reset();
+        }
+        std::filesystem::remove(dir_.File("language.lng"));
+    }
+}
+
+// A caption that a language gives the update page while it shows: the file rows make room.
+TEST_F(Layout, UpdateFileLabelsFollowTheirCaptions) {
+    TMainForm& f = Start(TTool::Update);
+    f.show();
+    QCoreApplication::processEvents();
+    TXeUpdateFrame& page = *f.UpdateFrame;
+    const QString captions[] = {QString::fromUtf8("Микропрограмма принтера"),
+                                QString::fromUtf8("プリンタファームウェア"),
+                                // Wider than the labels' column may grow: on two lines.
+                                QString::fromUtf8("Микропрограмма принтера для обновления по сети")};
+    for (const QString& caption : captions) {
+        page.Lbl_FW->setText(caption);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(LookAt(&f, "update-caption"), Texts{}) << caption.toStdString();
+        EXPECT_EQ(page.Ed_FW->x(), page.Ed_LcdFW->x());
+        EXPECT_GE(page.Ed_FW->width(), 250);
+    }
+    page.Lbl_FW->setText("Printer F/W");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page.Lbl_FW->geometry(), QRect(16, 285, 140, 20));
+    EXPECT_EQ(page.Ed_FW->geometry(), QRect(160, 282, 400, 26));
+}
+
+// Qt's own dialogs in the desktop's language: the file dialog, the font dialog and the
+// message boxes' buttons, from Qt's translations for the locale.
+TEST(QtDialogs, SpeakTheDesktopsLanguage) {
+    UseDejaVuForArial();
+    const struct {
+        const char* locale;
+        const char* yes;
+        const char* no;
+        const char* cancel;
+        const char* open;        // the file dialog's accept button
+        const char* fontTitle;   // the font dialog's title
+    } cases[] = {
+        {"de_DE", "&Ja", "&Nein", "Abbrechen", "&\u00d6ffnen", "Schriftart ausw\u00e4hlen"},
+        {"ru_RU", "&\u0414\u0430", "&\u041d\u0435\u0442", "\u041e\u0442\u043c\u0435\u043d\u0430",
+         "&\u041e\u0442\u043a\u0440\u044b\u0442\u044c",
+         "\u0412\u044b\u0431\u043e\u0440 \u0448\u0440\u0438\u0444\u0442\u0430"},
+        {"ja_JP", "\u306f\u3044(&Y)", "\u3044\u3044\u3048(&N)", "\u30ad\u30e3\u30f3\u30bb\u30eb",
+         "\u958b\u304f(&O)", "\u30d5\u30a9\u30f3\u30c8\u306e\u9078\u629e"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        QTranslator* translator = LoadQtTranslations(QLocale(QString::fromLatin1(c.locale)));
+        ASSERT_NE(translator, nullptr);
+
+        QMessageBox box;
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        EXPECT_EQ(box.button(QMessageBox::Yes)->text().toStdString(), std::string(c.yes));
+        EXPECT_EQ(box.button(QMessageBox::No)->text().toStdString(), std::string(c.no));
+        EXPECT_EQ(box.button(QMessageBox::Cancel)->text().toStdString(), std::string(c.cancel));
+
+        QFileDialog files;
+        files.setOption(QFileDialog::DontUseNativeDialog);
+        files.setAcceptMode(QFileDialog::AcceptOpen);
+        const QDialogButtonBox* buttons = files.findChild<QDialogButtonBox*>();
+        ASSERT_NE(buttons, nullptr);
+        EXPECT_EQ(buttons->button(QDialogButtonBox::Open)->text().toStdString(), std::string(c.open));
+        files.setDirectory(QDir::rootPath());
+        LookAt(&files, std::string(c.locale) + "-file-dialog");
+        files.close();
+
+        QFontDialog fonts;
+        fonts.setOption(QFontDialog::DontUseNativeDialog);
+        EXPECT_EQ(fonts.windowTitle().toStdString(), std::string(c.fontTitle));
+        LookAt(&fonts, std::string(c.locale) + "-font-dialog");
+        fonts.close();
+
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+    }
+    // English where Qt has no translation: nothing is installed.
+    EXPECT_EQ(LoadQtTranslations(QLocale(QLocale::C)), nullptr);
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::Yes);
+    EXPECT_EQ(box.button(QMessageBox::Yes)->text().toStdString(), "&Yes");
 }
 
 // The delimiter choices name their character in brackets and quotes.

@@ -17,7 +17,7 @@
 
 namespace {
 
-using shelltest::BoxRecorder;
+using testsupport::BoxRecorder;
 
 std::string Caption(const TMainForm& form) { return form.windowTitle().toStdString(); }
 
@@ -47,7 +47,7 @@ TEST_P(MainWindowStart, CaptionSizePageAndMenus) {
     auto* form = new TMainForm(c.tool);
     EXPECT_EQ(MainForm, form);
     form->show();
-    shelltest::PumpFor(50);
+    testsupport::PumpFor(std::chrono::milliseconds(50));
 
     EXPECT_EQ(Caption(*form), c.caption);
     EXPECT_EQ(form->centralWidget()->width(), c.clientWidth);

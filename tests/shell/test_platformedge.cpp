@@ -18,8 +18,8 @@
 
 namespace {
 
-using shelltest::BoxRecorder;
-using shelltest::PumpUntil;
+using testsupport::BoxRecorder;
+using testsupport::PumpUntil;
 
 TEST(Catcher, ErrorOfAHandlerIsShownAndEndsOnlyThatHandler) {
     struct Case {

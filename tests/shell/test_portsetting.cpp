@@ -11,6 +11,7 @@
 #include "shell/TMainForm.h"
 #include "tests/shell/ShellTestApp.h"
 #include "tests/support/FakePort.h"
+#include "tests/support/PortDialogFixture.h"
 #include "tests/support/SysfsFixture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestClock.h"
@@ -22,7 +23,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
-#include <QTimer>
 
 #include <cstdlib>
 #include <functional>
@@ -63,42 +63,15 @@ std::vector<std::string> Items(const QComboBox* box) {
     return items;
 }
 
-class PortDialog : public ::testing::Test {
+// The dialog against the fake port on the fake clock; the current printer before is "Before".
+class PortDialog : public testsupport::PortDialogFixture {
 protected:
     void SetUp() override {
-        VorlaPrinter& p = TPortSettingForm::UnitPrinter;
-        p.PortType.clear();
-        p.PortText.clear();
-        p.ComPorts.clear();
-        p.IdentText = "old";
-        p.Resolution = "old";
         LastConnectionRecord before;
         before.Kind = 2;
         before.Name = "Before";
         SetLastConnection(before);
-        GlobalData.Emulation = "Before";
-        main = std::make_unique<TMainForm>(TTool::Config);
-    }
-
-    // Opens a dialog as the Port menu does; its search runs while it is being shown.
-    TPortSettingForm* Open() {
-        auto* dialog = new TPortSettingForm(main.get());
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->show();
-        return dialog;
-    }
-
-    // Chooses Port in the main menu; `use` gets the dialog once it is up and must close it.
-    void RunPortMenu(const std::function<void(TPortSettingForm&)>& use) {
-        QTimer whenShown;
-        QObject::connect(&whenShown, &QTimer::timeout, [&] {
-            auto* d = main->findChild<TPortSettingForm*>();
-            if (!d || !d->isVisible() || d->Initialising) return;
-            whenShown.stop();
-            use(*d);
-        });
-        whenShown.start(5);
-        main->mi_Port->trigger();
+        PortDialogFixture::SetUp();
     }
 
     void TwoUsbPrinters() {
@@ -110,11 +83,8 @@ protected:
         Play(port, {{"AAA", {"EEPROM[24]=104\r\n", "VR-310 G2.005\r\n"}}, {"BBB", {"", "VR-340 E1.00\r\n"}}});
     }
 
-    shelltest::BoxRecorder boxes;
     testsupport::TestClock clock;
-    SysfsFixture fx;
     FakePort port;
-    std::unique_ptr<TMainForm> main;
 };
 
 }  // namespace
@@ -198,8 +168,11 @@ TEST_F(PortDialog, CancelLeavesTheCurrentPrinterAndTheAdapterChoiceIsReset) {
 
 TEST_F(PortDialog, NoPrinterFoundStillClosesWithOk) {
     TPortSettingForm* d = Open();
-    EXPECT_EQ(d->GridRowCount(), 2);
-    for (int col = 0; col < 7; ++col) EXPECT_EQ(d->Cell(col, 1), "");
+    // The header row alone: no empty row to select.
+    EXPECT_EQ(d->GridRowCount(), 1);
+    EXPECT_EQ(d->Grid_Printer->currentRow(), -1);
+    d->Grid_Printer->selectAll();
+    EXPECT_TRUE(d->Grid_Printer->selectedItems().isEmpty());
     EXPECT_EQ(d->Cbo_USB->count(), 0);
     d->Btn_OK->click();
     EXPECT_EQ(d->result(), QDialog::Accepted);

@@ -6,8 +6,8 @@
 #include "gui/StatusPanels.h"
 #include "shell/TMainForm.h"
 #include "tests/shell/ShellTestApp.h"
+#include "tests/support/PortDialogFixture.h"
 #include "tests/support/PrinterSimulator.h"
-#include "tests/support/SysfsFixture.h"
 #include "tests/support/TestClock.h"
 
 #include <QApplication>
@@ -26,32 +26,29 @@ using testsupport::Reply;
 
 namespace {
 
-class PortDialogBusy : public ::testing::Test {
+// The dialog against the simulator over TCP on 127.0.0.1, chosen as a network printer.
+class PortDialogBusy : public testsupport::PortDialogFixture {
 protected:
     void SetUp() override {
-        main = std::make_unique<TMainForm>(TTool::Config);
+        PortDialogFixture::SetUp();
         clock.Connect(sim);
         port = sim.StartTcp();
         ASSERT_NE(port, 0);
         sim.ClearRules();
         sim.OnLine("~B", Reply::Text("\r\nBOOT 1.00 F/W :VR-310 G2.005\r\n"));
-        dialog = new TPortSettingForm(main.get());
-        dialog->show();
+        dialog = Open();
         dialog->RBtn_NET->setChecked(true);
         dialog->Ed_IP->setText("127.0.0.1");
         dialog->SpinEd_NetPort->setValue(port);
     }
     void TearDown() override {
-        main.reset();
+        PortDialogFixture::TearDown();
         sim.Stop();
     }
 
-    shelltest::BoxRecorder boxes;
-    testsupport::SysfsFixture fx;   // no USB printers
     testsupport::TestClock clock;   // the printer answers on it
     PrinterSimulator sim;
     int port = 0;
-    std::unique_ptr<TMainForm> main;
     TPortSettingForm* dialog = nullptr;
 };
 

@@ -8,8 +8,8 @@
 #include "shell/TMainForm.h"
 #include "tests/shell/ShellTestApp.h"
 #include "tests/support/FakePort.h"
+#include "tests/support/PortDialogFixture.h"
 #include "tests/support/PrinterSimulator.h"
-#include "tests/support/SysfsFixture.h"
 #include "tests/support/TestClock.h"
 
 #include <QComboBox>
@@ -27,32 +27,16 @@ namespace {
 
 const std::string kIdent = "\r\n~B\r\n\r\n";
 
-class PortDialogOk : public ::testing::Test {
+// The dialog against the fake port on the fake clock, with no current printer before.
+class PortDialogOk : public testsupport::PortDialogFixture {
 protected:
     void SetUp() override {
-        VorlaPrinter& p = TPortSettingForm::UnitPrinter;
-        p.PortType.clear();
-        p.PortText.clear();
-        p.ComPorts.clear();
-        p.IdentText = "old";
-        p.Resolution = "old";
-        p.BootMode = false;
         SetLastConnection({});
-        GlobalData.Emulation = "Before";
-        main = std::make_unique<TMainForm>(TTool::Config);
-    }
-    // A dialog as the Port menu opens it (its search at opening finds nothing here).
-    std::unique_ptr<TPortSettingForm> Open() {
-        auto d = std::make_unique<TPortSettingForm>(main.get());
-        d->show();
-        return d;
+        PortDialogFixture::SetUp();
     }
 
-    shelltest::BoxRecorder boxes;
     testsupport::TestClock clock;
-    testsupport::SysfsFixture fx;
     FakePort port;
-    std::unique_ptr<TMainForm> main;
 };
 
 }  // namespace
@@ -118,7 +102,7 @@ TEST_F(PortDialogOk, OpensTheChosenPortRecordsItAndStoresTheReply) {
         p.BootMode = false;
         GlobalData.Emulation = "Before";
         SetLastConnection({});
-        auto d = Open();
+        TPortSettingForm* d = Open();
         c.choose(*d);
         port.Clear();
         port.ReplyTo("~B", {c.reply});
@@ -143,7 +127,7 @@ TEST_F(PortDialogOk, OpensTheChosenPortRecordsItAndStoresTheReply) {
 // passes no reply back, so the identification is empty.
 TEST_F(PortDialogOk, PrinterQueueIsOpenedByItsName) {
     ::setenv("CUPS_SERVER", "127.0.0.1:1", 1);   // no spooler listens there
-    auto d = Open();
+    TPortSettingForm* d = Open();
     d->Cbo_Driver->addItem("Office Label Queue");
     d->Cbo_Driver->setCurrentIndex(0);
     d->RBtn_Driver->setChecked(true);
@@ -166,7 +150,7 @@ TEST_F(PortDialogOk, NetworkReplyIsReadUntilTheFirmwareLine) {
     ASSERT_NE(tcpPort, 0);
     printer.ClearRules();
     printer.OnLine("~B", testsupport::Reply::Chunks({"\r\nBOOT 1.00 F/W", " : VR-340 Z1.10\r\n", "later\r\n"}, 2500));
-    auto d = Open();
+    TPortSettingForm* d = Open();
     d->RBtn_NET->setChecked(true);
     d->Ed_IP->setText("127.0.0.1");
     d->SpinEd_NetPort->setValue(tcpPort);

@@ -4,6 +4,7 @@
 
 #include "shell/TMainForm.h"
 #include "tests/shell/ShellTestApp.h"
+#include "tests/support/PortDialogFixture.h"
 #include "tests/support/PrinterSimulator.h"
 #include "tests/support/SysfsFixture.h"
 #include "tests/support/TestClock.h"
@@ -26,7 +27,7 @@ TEST(PortDialogSlowLine, OkOnASerialLineReadsTheWholeIdentification) {
     const Case cases[] = {{"9600 baud, byte by byte", 1, 1}, {"8-byte bursts every 8 ms", 8, 8}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        shelltest::BoxRecorder boxes;
+        testsupport::BoxRecorder boxes;
         testsupport::SysfsFixture fx;   // no USB printers; COM1 is the simulator's pty
         PrinterSimulator sim;
         ASSERT_FALSE(sim.StartPty().empty());
@@ -37,9 +38,9 @@ TEST(PortDialogSlowLine, OkOnASerialLineReadsTheWholeIdentification) {
         // The pieces come on the test clock, as far apart as on the line.
         testsupport::TestClock clock;
         clock.Connect(sim);
+        testsupport::ResetPortDialogPrinter();
         auto main = std::make_unique<TMainForm>(TTool::Config);
-        auto* dialog = new TPortSettingForm(main.get());
-        dialog->show();
+        TPortSettingForm* dialog = testsupport::OpenPortDialog(*main);
         dialog->RBtn_COM->setChecked(true);
         dialog->Cbo_COM->setCurrentIndex(dialog->Cbo_COM->findText("COM1"));
         dialog->Cbo_BaudRate->setCurrentIndex(dialog->Cbo_BaudRate->findText("9600"));

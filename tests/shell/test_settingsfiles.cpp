@@ -3,11 +3,13 @@
 #include "gui/FileDialogs.h"
 #include "gui/GuiText.h"
 #include "pages/config/TXeConfigFrame.h"
+#include "platform/FileRead.h"
 #include "platform/ProgramFile.h"
 #include "printer/IniFile.h"
 #include "shell/TMainForm.h"
 #include "shell/TPortSettingForm.h"
 #include "tests/shell/ShellTestApp.h"
+#include "tests/support/PortDialogFixture.h"
 #include "tests/support/SysfsFixture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestClock.h"
@@ -22,12 +24,14 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <memory>
 #include <optional>
 
 namespace {
 
-using shelltest::BoxRecorder;
+using testsupport::BoxRecorder;
 using testsupport::TempDir;
 
 // A record in which every field mapped to a control differs from the page's start state and
@@ -234,7 +238,7 @@ TEST_F(SettingsFiles, RecipeThatCannotBeWrittenRaisesTheWriteError) {
 
     // From the menu the error ends the handler in the application's error box.
     QMetaObject::invokeMethod(form_.get(), "mi_SaveClick", Qt::QueuedConnection);
-    ASSERT_TRUE(shelltest::PumpUntil([&] { return !boxes_.boxes.empty(); }));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !boxes_.boxes.empty(); }));
     EXPECT_EQ(boxes_.boxes[0].kind, TBoxKind::Error);
     EXPECT_EQ(boxes_.boxes[0].text, "Unable to write to " + script_.answer + ".rcp.");
 }
@@ -270,6 +274,46 @@ TEST_F(SettingsFiles, ForeignRecipeIsRefusedAndChangesNothing) {
         EXPECT_EQ(boxes_.boxes[0].text, "Load Recipe Fail. Data Format of Recipe Is Wrong.");
         EXPECT_EQ(DataInfo, SampleRecord());
         EXPECT_EQ(Shown(), SampleRecord());
+    }
+}
+
+// A recipe that is a FIFO or far larger than a settings file is not read: the box says why,
+// naming the file (and the limit), and the record stays.
+TEST_F(SettingsFiles, RecipeThatIsNoFileOrTooLargeIsRefusedWithTheReason) {
+    const std::string fifo = dir_.File("fifo.rcp");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string big = dir_.Write("big.rcp", "[Main]\r\nAPName=Tabrino\r\n[PrinterIO]\r\nSSID=other\r\n");
+    std::filesystem::resize_file(big, platform::FileKindLimit(platform::FileKind::Settings) + 1);
+    const std::pair<std::string, std::string> recipes[] = {
+        {fifo, "\"" + fifo + "\" is not a regular file."},
+        {big, "\"" + big + "\" is larger than 16 MiB, the most a settings file may hold."},
+    };
+    for (const auto& [path, message] : recipes) {
+        SCOPED_TRACE(path);
+        Show(SampleRecord());
+        script_.answer = path;
+        boxes_.boxes.clear();
+        form_->mi_OpenClick();
+        ASSERT_EQ(boxes_.boxes.size(), 1u);
+        EXPECT_EQ(boxes_.boxes[0].text, message);
+        EXPECT_EQ(DataInfo, SampleRecord());
+    }
+}
+
+// Saving a recipe over a device node (made in the test folder) or a FIFO raises the write
+// error and leaves the node as it was: no file takes its place.
+TEST_F(SettingsFiles, RecipeSaveNeverReplacesANodeOrFifo) {
+    const std::string node = dir_.File("node.rcp"), fifo = dir_.File("fifo.rcp");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const bool haveNode = ::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    for (const std::string& path : {node, fifo}) {
+        if (path == node && !haveNode) continue;
+        SCOPED_TRACE(path);
+        script_.answer = path;
+        EXPECT_THROW(form_->mi_SaveClick(), IniFileError);
+        struct stat st {};
+        ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+        EXPECT_FALSE(S_ISREG(st.st_mode));
     }
 }
 
@@ -342,17 +386,11 @@ TEST_F(SettingsFiles, PortMenuWithoutPortSettingShowsDesignValuesAndOkCreatesThe
         SCOPED_TRACE(ok ? "OK" : "Cancel");
         std::string ip;
         int netPort = 0;
-        QTimer answer;
-        QObject::connect(&answer, &QTimer::timeout, [&] {
-            auto* d = form_->findChild<TPortSettingForm*>();
-            if (!d || !d->isVisible() || d->Initialising) return;
-            answer.stop();
-            ip = d->Ed_IP->text().toStdString();
-            netPort = d->SpinEd_NetPort->value();
-            (ok ? d->Btn_OK : d->Btn_Cancel)->click();
+        testsupport::RunPortMenu(*form_, [&](TPortSettingForm& d) {
+            ip = d.Ed_IP->text().toStdString();
+            netPort = d.SpinEd_NetPort->value();
+            (ok ? d.Btn_OK : d.Btn_Cancel)->click();
         });
-        answer.start(5);
-        form_->mi_Port->trigger();
         EXPECT_EQ(ip, "192.168.102.101");
         EXPECT_EQ(netPort, 9100);
         EXPECT_EQ(std::filesystem::exists(path), ok);

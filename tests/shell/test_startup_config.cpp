@@ -270,7 +270,7 @@ TEST_F(ConfigAutoConnect, Screenshot) {
     AddPrinter(0, "ABC123");
     TMainForm& f = Start();
     f.show();
-    shelltest::PumpFor(200);
+    testsupport::PumpFor(std::chrono::milliseconds(200));
     EXPECT_TRUE(f.grab().save(QString::fromLocal8Bit(screens) + "/morvinconfig.png"));
 }
 

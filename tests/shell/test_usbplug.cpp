@@ -13,9 +13,9 @@
 
 namespace {
 
-using shelltest::BoxRecorder;
-using shelltest::PumpFor;
-using shelltest::PumpUntil;
+using testsupport::BoxRecorder;
+using testsupport::PumpFor;
+using testsupport::PumpUntil;
 using testsupport::FixtureUsbPrinter;
 using testsupport::PrinterSimulator;
 using testsupport::SysfsFixture;
@@ -78,7 +78,7 @@ TEST_F(UsbPlug, PrinterThatDoesNotAnswerLeavesDisconnected) {
     sim_.ClearRules();
     Notice("add", sysPath_);
     ASSERT_TRUE(PumpUntil([&] { return sim_.Lines().size() == 4; }));
-    PumpFor(300);
+    PumpFor(std::chrono::milliseconds(300));
     EXPECT_EQ(Panels(*form_), kDisconnected);
 }
 
@@ -127,7 +127,7 @@ TEST_P(UsbPlugIgnored, StatusBarAndPrinterUntouched) {
     form_->MyStatusBar->SetPanels(c.shown);
 
     Notice(c.action, otherPath);
-    PumpFor(300);
+    PumpFor(std::chrono::milliseconds(300));
     EXPECT_EQ(Panels(*form_), c.shown);
     EXPECT_TRUE(sim_.Received().empty());
 }

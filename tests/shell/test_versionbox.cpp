@@ -25,7 +25,7 @@ class VersionBox : public ::testing::TestWithParam<HelpCase> {};
 
 TEST_P(VersionBox, HelpShowsCodeNameAndVersionModally) {
     const HelpCase& c = GetParam();
-    shelltest::BoxRecorder boxes;
+    testsupport::BoxRecorder boxes;
     testsupport::SysfsFixture fixture;
     auto form = std::make_unique<TMainForm>(c.tool);
     TForm_Version* box = form->VersionForm;

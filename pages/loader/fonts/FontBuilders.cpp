@@ -207,10 +207,12 @@ void AddTrueTypeFontFile(TFontHost& host) {
     SetDialogFilter(dialog, "ttf (*.ttf)|*.ttf");
     std::string path;
     if (!RunFileDialog(dialog, path)) return;
+    std::string name;
+    if (!FileNameToPrinterText(path, NameFromPath(path), name)) return;
     const std::string bytes = LoadFileOrThrow(path);
     const std::string id = host.PickFontId("T", 4);
     if (id.size() != 2) return;
-    WriteTrueTypeDownload(host, id, platform::FromUtf8(NameFromPath(path), platform::GuiCodePage()), bytes, false);
+    WriteTrueTypeDownload(host, id, name, bytes, false);
 }
 
 void AddTrueTypeTable(TFontHost& host) {
@@ -219,10 +221,12 @@ void AddTrueTypeTable(TFontHost& host) {
     SetDialogFilter(dialog, "*.bin (True Type Font Table)|*.bin|*.* |*.*");
     std::string path;
     if (!RunFileDialog(dialog, path)) return;
+    std::string name;
+    if (!FileNameToPrinterText(path, NameFromPath(path), name)) return;
     const std::string bytes = LoadFileOrThrow(path);
     const std::string id = host.PickFontId("T", 5);
     if (id.size() != 2) return;
-    WriteTrueTypeDownload(host, id, platform::FromUtf8(NameFromPath(path), platform::GuiCodePage()), bytes, true);
+    WriteTrueTypeDownload(host, id, name, bytes, true);
 }
 
 }  // namespace fonts

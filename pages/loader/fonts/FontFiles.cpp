@@ -1,5 +1,7 @@
 #include "pages/loader/fonts/FontFiles.h"
+#include "platform/CodePage.h"
 
+#include "platform/FileRead.h"
 #include "platform/FileSave.h"
 #include "platform/ProgramFile.h"
 
@@ -18,7 +20,7 @@ std::string EnsureTempFolder() {
     std::error_code ec;
     if (!std::filesystem::is_directory(folder, ec)) {
         std::filesystem::create_directory(folder, ec);
-        if (!std::filesystem::is_directory(folder, ec)) throw std::runtime_error("Cannot creat " + folder);
+        if (!std::filesystem::is_directory(folder, ec)) throw std::runtime_error("Cannot creat " + platform::FileNameInText(folder));
     }
     return folder;
 }
@@ -65,18 +67,16 @@ std::string NameFromPath(const std::string& path) {
 
 std::string LoadFileOrThrow(const std::string& path) {
     std::string bytes;
-    errno = 0;
-    if (std::filesystem::is_directory(path) || !platform::ReadWholeFile(path, bytes)) {
-        const int err = errno ? errno : ENOENT;
-        throw std::runtime_error("Cannot open file \"" + path + "\". " + std::strerror(err));
-    }
+    if (const platform::FileReadResult read = platform::ReadFileOfKind(path, platform::FileKind::Font, bytes);
+        !read.ok())
+        throw std::runtime_error(read.Message);
     return bytes;
 }
 
 size_t SaveFileOrThrow(const std::string& path, const std::string& bytes) {
     std::string error;
     if (!platform::SaveFileReplacing(path, bytes, platform::FileAccess::KeepOrDefault, &error))
-        throw std::runtime_error("Cannot create file \"" + path + "\". " + error);
+        throw std::runtime_error("Cannot create file \"" + platform::FileNameInText(path) + "\". " + error);
     return bytes.size();
 }
 

@@ -23,8 +23,9 @@ std::string TrueTypeHeader(char letter, const std::string& name, size_t size, bo
 // from its last "." on (my.table.bin gives my.table).
 std::string NameFromPath(const std::string& path);
 
-// The whole file; throws std::runtime_error with the class library's file-open text
-// ("Cannot open file \"path\". reason") when it cannot be read.
+// The whole file, a regular one within the font-file size limit; throws std::runtime_error
+// with the class library's file-open text ("Cannot open file \"path\". reason") when it
+// cannot be opened, or a text naming the file and the limit.
 std::string LoadFileOrThrow(const std::string& path);
 // Replaces the file by the bytes (temp file + rename); throws the class library's file-create
 // text when it cannot be written. Returns the saved length.

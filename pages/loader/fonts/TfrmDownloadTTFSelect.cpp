@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -32,6 +33,20 @@ std::string Trim(const std::string& s) {
     if (a == std::string::npos) return {};
     return s.substr(a, s.find_last_not_of(' ') - a + 1);
 }
+
+std::string FileNameOf(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
+// A file name too wide for its column keeps its beginning and its extension.
+class MiddleElideDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->textElideMode = Qt::ElideMiddle;
+    }
+};
 
 }  // namespace
 
@@ -73,8 +88,9 @@ TfrmDownloadTTFSelect::TfrmDownloadTTFSelect(QWidget* owner) : QDialog(owner) {
     StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StringGrid1->setWordWrap(false);
-    // A name or path wider than its column keeps its beginning; the cell's tip shows it whole.
+    // A name wider than its column keeps its beginning; the cell's tip shows it whole.
     StringGrid1->setTextElideMode(Qt::ElideRight);
+    StringGrid1->setItemDelegateForColumn(1, new MiddleElideDelegate(StringGrid1));
     StringGrid1->verticalHeader()->setDefaultSectionSize(22);
     StringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     StringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -114,16 +130,21 @@ void TfrmDownloadTTFSelect::FormCreate() {
     StringGrid1->setRowCount(int(rows.size()));
     for (int r = 0; r < int(rows.size()); ++r)
         for (int c = 0; c < 3; ++c) {
-            auto* item = new QTableWidgetItem(ToQ(rows[r][c]));
-            // The path keeps the file system's own bytes.
-            item->setData(Qt::UserRole, QByteArray::fromStdString(rows[r][c]));
-            item->setToolTip(item->text());
+            // Column 1 shows the file's name as the file system names it, the tip its full path;
+            // the item keeps the path's own bytes.
+            const std::string& text = rows[r][c];
+            auto* item = new QTableWidgetItem(c == 1 ? FileNameToQ(FileNameOf(text)) : ToQ(text));
+            item->setData(Qt::UserRole, QByteArray::fromStdString(text));
+            item->setToolTip(c == 1 ? FileNameToQ(text) : item->text());
             StringGrid1->setItem(r, c, item);
         }
     StringGrid1->setColumnWidth(0, 280);
     StringGrid1->setColumnWidth(1, 150);
     StringGrid1->setColumnWidth(2, 150);
-    if (!rows.empty()) StringGrid1->setCurrentCell(0, 0);
+    if (rows.empty()) return;
+    StringGrid1->setCurrentCell(0, 0);
+    // The dialog opens with the preview of its current row.
+    StringGrid1SelectCell(0, StringGrid1->currentRow());
 }
 
 void TfrmDownloadTTFSelect::StringGrid1SelectCell(int column, int row) {

@@ -1,4 +1,5 @@
 #include "pages/loader/udisk/UsbDiskFolders.h"
+#include "platform/CodePage.h"
 
 #include "pages/loader/udisk/UDiskFonts.h"
 #include "pages/loader/udisk/UDiskObjects.h"
@@ -61,7 +62,7 @@ platform::Folder OpenLayoutFolder(const std::string& base, const char* folder, b
 }
 
 std::string LinkMessage(const std::string& path) {
-    return "\"" + path + "\" on the USB flash drive is a symbolic link, not a folder; links are not followed.";
+    return "\"" + platform::FileNameInText(path) + "\" on the USB flash drive is a symbolic link, not a folder; links are not followed.";
 }
 
 // The layout folder for a write; a link or anything else that is not a folder there is an error.
@@ -70,14 +71,14 @@ platform::Folder WritableLayoutFolder(const std::string& base, const char* folde
     if (target.IsOpen()) return target;
     for (const std::string& link : LinkedLayoutEntries(base))
         if (link == base || link == base + "/" + folder) throw UDiskError(LinkMessage(link));
-    throw UDiskError("Cannot open folder \"" + base + "/" + folder + "\".");
+    throw UDiskError("Cannot open folder \"" + platform::FileNameInText(base + "/" + folder) + "\".");
 }
 
 void SaveInFolder(const platform::Folder& folder, const std::string& name, const std::string& shownPath,
                   const std::string& bytes) {
     std::string error;
     if (!folder.Save(name, bytes, platform::FileAccess::KeepOrDefault, &error))
-        throw UDiskError("Cannot create file \"" + shownPath + "\". " + error);
+        throw UDiskError("Cannot create file \"" + platform::FileNameInText(shownPath) + "\". " + error);
 }
 
 template <class T>
@@ -184,7 +185,7 @@ bool DeleteUsbObjectFile(const std::string& base, const std::string& rootText, c
 }
 
 bool WriteUsbDownloadEntry(const std::string& base, const std::string& type, const std::string& name,
-                           const std::string& source, const std::string& delimiter) {
+                           const std::string& source, const std::string& delimiter, const std::string& fileStem) {
     struct Writer {
         const char* type;
         const char* folder;
@@ -200,8 +201,9 @@ bool WriteUsbDownloadEntry(const std::string& base, const std::string& type, con
     for (const Writer& w : writers) {
         if (type != w.type) continue;
         // The name becomes a file name: it must not lead out of its folder.
-        if (!IsSafeObjectName(name)) throw UDiskError("Invalid object name \"" + name + "\".");
-        const std::string file = name + FolderNamed(w.folder).extension;
+        const std::string& stem = fileStem.empty() ? name : fileStem;
+        if (!IsSafeObjectName(stem)) throw UDiskError("Invalid object name \"" + platform::FileNameInText(stem) + "\".");
+        const std::string file = stem + FolderNamed(w.folder).extension;
         std::unique_ptr<clsUDisk> writer = w.make(source, name);
         const platform::Folder target = WritableLayoutFolder(base, w.folder);
         SaveInFolder(target, file, base + "/" + w.folder + "/" + file,
@@ -227,7 +229,15 @@ void EnableAutoFileCopy(const std::string& base) {
 
 bool DisableAutoFileCopy(const std::string& base) {
     CreateUsbFolderLayout(base);
-    return WritableLayoutFolder(base, "TEXT").RemoveFile(kMarkerName);
+    // Only a marker that exists is deleted: a drive where the layout could not be made (read-only)
+    // has none, and nothing is said.
+    const platform::Folder text = OpenLayoutFolder(base, "TEXT", false);
+    if (!text.IsOpen()) {
+        for (const std::string& link : LinkedLayoutEntries(base))
+            if (link == base || link == base + "/TEXT") throw UDiskError(LinkMessage(link));
+        return false;
+    }
+    return text.RemoveFile(kMarkerName);
 }
 
 std::vector<UsbDrive> ParseUsbDrives(const std::string& mountTable, const std::vector<std::string>& under) {

@@ -53,8 +53,11 @@ bool DeleteUsbObjectFile(const std::string& base, const std::string& rootText, c
 // replacing a file of the same name. False (nothing written) for "ANY" and unknown types.
 // Throws UDiskError when the source cannot be read, the target cannot be written (a link
 // where its folder or the file belongs included) or the name would not stay inside its folder.
+// `name` is the object name the file's header carries (a printer text); the file is named
+// fileStem + the folder's extension, by default the name itself.
 bool WriteUsbDownloadEntry(const std::string& base, const std::string& type, const std::string& name,
-                           const std::string& source, const std::string& delimiter);
+                           const std::string& source, const std::string& delimiter,
+                           const std::string& fileStem = std::string());
 
 // The marker file: path under base, its 537 bytes, and whether it exists.
 std::string AutoFileCopyPath(const std::string& base);

@@ -1,5 +1,7 @@
 #include "pages/loader/udisk/clsUDisk.h"
+#include "platform/CodePage.h"
 
+#include "platform/FileRead.h"
 #include "platform/FileSave.h"
 
 #include <algorithm>
@@ -16,7 +18,7 @@ void OverwriteU32(std::string& stream, size_t offset, uint32_t value) {
 void SaveOrThrow(const std::string& path, const std::string& bytes) {
     std::string error;
     if (!platform::SaveFileReplacing(path, bytes, platform::FileAccess::KeepOrDefault, &error))
-        throw UDiskError("Cannot create file \"" + path + "\". " + error);
+        throw UDiskError("Cannot create file \"" + platform::FileNameInText(path) + "\". " + error);
 }
 
 bool IsBlank(unsigned char c) { return c >= 1 && c <= 32; }
@@ -115,7 +117,11 @@ void clsUDisk::SaveCsvToFile(const std::string& path, const std::string& delimit
 
 std::string clsUDisk::ReadSource() const {
     std::string bytes;
-    if (!platform::ReadWholeFile(Source, bytes)) throw UDiskError("Cannot open file \"" + Source + "\".");
+    // A regular file within the download limit, so its sizes fit the header's 32-bit fields.
+    const platform::FileReadResult read = platform::ReadFileOfKind(Source, platform::FileKind::Download, bytes);
+    if (read.Status == platform::ReadStatus::Missing || read.Status == platform::ReadStatus::Unreadable)
+        throw UDiskError("Cannot open file \"" + Source + "\".");
+    if (!read.ok()) throw UDiskError(read.Message);
     return bytes;
 }
 

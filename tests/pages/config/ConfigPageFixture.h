@@ -1,9 +1,9 @@
 #pragma once
-// What the configuration page tests share: the application object, and reading a control's
-// state by its name so tables can say what a reply should leave behind.
+// What the configuration page tests share: the application object, the shared box recorder,
+// and reading a control's state by its name so tables can say what a reply should leave behind.
 #include "pages/config/TXeConfigFrame.h"
 #include "gui/GuiText.h"
-#include "gui/MessageBox.h"
+#include "tests/support/BoxRecorder.h"
 #include "tests/support/TestApplication.h"
 
 #include <QApplication>
@@ -34,32 +34,3 @@ inline ControlStates StatesOf(const TXeConfigFrame& frame, const ControlStates& 
     for (const auto& [name, value] : expected) actual[name] = ControlState(frame, name);
     return actual;
 }
-
-// Records the application's boxes instead of showing them, while it lives.
-class BoxRecorder {
-public:
-    struct Box {
-        TBoxKind kind;
-        std::string text;
-        bool operator==(const Box&) const = default;
-    };
-    BoxRecorder() {
-        SetBoxHook([this](TBoxKind kind, const std::string&, const std::string& text) {
-            boxes.push_back({kind, text});
-            return true;
-        });
-    }
-    ~BoxRecorder() { SetBoxHook(nullptr); }
-    BoxRecorder(const BoxRecorder&) = delete;
-    BoxRecorder& operator=(const BoxRecorder&) = delete;
-
-    // The texts of the plain boxes shown so far.
-    std::vector<std::string> Plain() const {
-        std::vector<std::string> texts;
-        for (const Box& box : boxes)
-            if (box.kind == TBoxKind::Plain) texts.push_back(box.text);
-        return texts;
-    }
-
-    std::vector<Box> boxes;
-};

@@ -25,5 +25,5 @@ protected:
     testsupport::TestClock clock;
     testsupport::FakePort port;
     std::unique_ptr<TXeConfigFrame> frame;
-    BoxRecorder boxes;
+    testsupport::BoxRecorder boxes;
 };

@@ -50,7 +50,7 @@ protected:
     testsupport::TestClock clock;
     std::unique_ptr<testsupport::PrinterSimulator> sim;
     std::unique_ptr<TXeConfigFrame> frame;
-    BoxRecorder boxes;
+    testsupport::BoxRecorder boxes;
 
 private:
     std::string devRoot_;

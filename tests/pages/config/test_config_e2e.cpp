@@ -175,7 +175,7 @@ TEST_F(ConfigEndToEnd, SetWritesTheTickedRowsFramedByTheEmulation) {
         ASSERT_TRUE(sim->WaitForBytes(8 + 2 + block.size() + 4));
         EXPECT_EQ(sim->Received(), "\r\n~B\r\n\r\n\r\n" + block + "\r\n\r\n");
         EXPECT_EQ(GlobalData.Emulation.Get(), c.emulationAfter);
-        EXPECT_EQ(boxes.Plain(), std::vector<std::string>{"Finished!"});
+        EXPECT_EQ(boxes.Texts(TBoxKind::Plain), std::vector<std::string>{"Finished!"});
         EXPECT_TRUE(frame->Btn_Set_Config->isEnabled());
     }
 }

@@ -167,8 +167,8 @@ TEST_F(ConfigExchange, NothingIsSentWhenThePrinterCannotBeReopened) {
         EXPECT_EQ(port.OpenCount(), 0);
         EXPECT_TRUE(ButtonsEnabled());
         // Set does not report success, and the emulation stays what the printer speaks.
-        ASSERT_EQ(boxes.Plain().size(), 1u);
-        EXPECT_NE(boxes.Plain()[0], "Finished!");
+        ASSERT_EQ(boxes.Texts(TBoxKind::Plain).size(), 1u);
+        EXPECT_NE(boxes.Texts(TBoxKind::Plain)[0], "Finished!");
         EXPECT_EQ(GlobalData.Emulation.Get(), "KVPL");
         boxes.boxes.clear();
     }
@@ -219,7 +219,7 @@ TEST_F(ConfigExchange, SetFramesTheTickedRowsByTheEmulation) {
                   (Writes{"\r\n~B\r\n\r\n",
                           "\r\n\r\n~S,ESA\r\n^H10\r\n^S4\r\n^XSET,BUZZER,1\r\n" + c.returnCommand + "\r\n\r\n"}));
         EXPECT_EQ(GlobalData.Emulation.Get(), c.emulationAfter);
-        EXPECT_EQ(boxes.Plain(), (std::vector<std::string>{"Finished!"}));
+        EXPECT_EQ(boxes.Texts(TBoxKind::Plain), (std::vector<std::string>{"Finished!"}));
         EXPECT_EQ(port.OpenCount(), 0);
         EXPECT_TRUE(ButtonsEnabled());
     }
@@ -234,8 +234,8 @@ TEST_F(ConfigExchange, SetThatCouldNotSendDoesNotReportSuccess) {
     frame->Cbo_Simulation->setCurrentIndex(5);
     frame->CompletionText = "Finished!";
     frame->Btn_Set_ConfigClick();
-    ASSERT_EQ(boxes.Plain().size(), 1u);
-    EXPECT_NE(boxes.Plain()[0], "Finished!");
+    ASSERT_EQ(boxes.Texts(TBoxKind::Plain).size(), 1u);
+    EXPECT_NE(boxes.Texts(TBoxKind::Plain)[0], "Finished!");
     EXPECT_EQ(port.Writes(), Writes{"\r\n~B\r\n\r\n"});
     EXPECT_EQ(GlobalData.Emulation.Get(), "KVPL");   // the chosen KPOS never reached the printer
     EXPECT_EQ(port.OpenCount(), 0);

@@ -4,9 +4,10 @@
 #include "pages/config/TXeConfigFrame.h"
 
 #include "gui/Application.h"
-#include "gui/MessageBox.h"
 #include "printer/VorlaPrinter.h"
+#include "tests/support/BoxRecorder.h"
 #include "tests/support/FakePort.h"
+#include "tests/support/TestApplication.h"
 #include "tests/support/TestClock.h"
 
 #include <QPushButton>
@@ -16,13 +17,7 @@
 
 namespace {
 
-TApplication& App() {
-    static int argc = 1;
-    static char name[] = "config_in_application";
-    static char* argv[] = {name, nullptr};
-    static TApplication app(argc, argv, "XeConfig");
-    return app;
-}
+TApplication& App() { return testsupport::TestApplication<TApplication>("config_in_application", "XeConfig"); }
 
 TEST(ConfigPageInApplication, ConversionErrorIsShownAndThePageRecovers) {
     App();
@@ -32,11 +27,7 @@ TEST(ConfigPageInApplication, ConversionErrorIsShownAndThePageRecovers) {
     record.Kind = 2;
     record.Name = "COM3";
     SetLastConnection(record);
-    std::vector<std::pair<TBoxKind, std::string>> boxes;
-    SetBoxHook([&](TBoxKind kind, const std::string&, const std::string& text) {
-        boxes.emplace_back(kind, text);
-        return true;
-    });
+    testsupport::BoxRecorder boxes;
 
     TXeConfigFrame frame;
     port.ReplyTo("XGET,CONFIG", {"^H5\r\nCode Page: 850\r\n"});
@@ -46,9 +37,9 @@ TEST(ConfigPageInApplication, ConversionErrorIsShownAndThePageRecovers) {
     QMetaObject::invokeMethod(&frame, "Btn_Get_ConfigClick", Qt::QueuedConnection);
     QCoreApplication::processEvents();
 
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].first, TBoxKind::Error);
-    EXPECT_EQ(boxes[0].second, "'' is not a valid integer value.");
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].kind, TBoxKind::Error);
+    EXPECT_EQ(boxes.boxes[0].text, "'' is not a valid integer value.");
     EXPECT_EQ(port.Writes().size(), 3u);   // the offset step was the last
     EXPECT_EQ(port.OpenCount(), 0);
     EXPECT_TRUE(frame.Btn_Get_Config->isEnabled());
@@ -62,8 +53,7 @@ TEST(ConfigPageInApplication, ConversionErrorIsShownAndThePageRecovers) {
     QCoreApplication::processEvents();
     EXPECT_EQ(port.Writes().size(), 6u);
     EXPECT_EQ(frame.SpinEd_XOffset->value(), -8);
-    EXPECT_EQ(boxes.size(), 1u);
-    SetBoxHook(nullptr);
+    EXPECT_EQ(boxes.boxes.size(), 1u);
 }
 
 }  // namespace

@@ -486,7 +486,7 @@ TEST_F(ConfigIo, SetComSendsTheSerialLine) {
         frame->Cbo_StopBits->setCurrentIndex(c.stopBits);
         frame->Btn_Set_IO->click();
         EXPECT_EQ(port.Writes(), Writes{c.block + "\r\n"});
-        EXPECT_EQ(boxes.Plain(), std::vector<std::string>{"Finished!"});
+        EXPECT_EQ(boxes.Texts(TBoxKind::Plain), std::vector<std::string>{"Finished!"});
         ExpectEnded();
     }
 }
@@ -508,7 +508,7 @@ TEST_F(ConfigIo, SetEthernetSendsAliasAndNetworkLineAsTyped) {
     frame->Btn_Set_IO->click();
     EXPECT_EQ(port.Writes(),
               Writes{"\r\n^XSET,ALIAS,  Dock 7\r\n^NSD,010.0.0.5,255.255.255.0,10.0.0.1,,,,,6101\r\n\r\n"});
-    EXPECT_EQ(boxes.Plain(), (std::vector<std::string>{"Finished!", "Finished!"}));
+    EXPECT_EQ(boxes.Texts(TBoxKind::Plain), (std::vector<std::string>{"Finished!", "Finished!"}));
 }
 
 TEST_F(ConfigIo, SetEthernetNamesTheFirstWrongEntryAndSendsNothing) {
@@ -533,7 +533,7 @@ TEST_F(ConfigIo, SetEthernetNamesTheFirstWrongEntryAndSendsNothing) {
         SetText(frame->Ed_SubMask, c.mask);
         SetText(frame->Ed_Gateway, c.gateway);
         frame->Btn_Set_IO->click();
-        EXPECT_EQ(boxes.Plain(), std::vector<std::string>{c.message});
+        EXPECT_EQ(boxes.Texts(TBoxKind::Plain), std::vector<std::string>{c.message});
         EXPECT_TRUE(port.Opens().empty());
         EXPECT_TRUE(port.Writes().empty());
     }
@@ -542,7 +542,7 @@ TEST_F(ConfigIo, SetEthernetNamesTheFirstWrongEntryAndSendsNothing) {
     boxes.boxes.clear();
     SetText(frame->Ed_SubMask, "1.2.3");
     frame->Btn_Set_IO->click();
-    EXPECT_EQ(boxes.Plain(), std::vector<std::string>{"[Netzmaske] is invalid."});
+    EXPECT_EQ(boxes.Texts(TBoxKind::Plain), std::vector<std::string>{"[Netzmaske] is invalid."});
 }
 
 // The WiFi block between the module restart and the printer reset.
@@ -589,7 +589,7 @@ TEST_F(ConfigIo, SetWiFiSendsWhatTheSecurityModeEnables) {
         frame->Cbo_CountryCode->setCurrentIndex(c.country);
         frame->Btn_Set_IO->click();
         EXPECT_EQ(port.Writes(), WiFiWrites(c.block));
-        EXPECT_EQ(boxes.Plain(), std::vector<std::string>{"Finished!"});
+        EXPECT_EQ(boxes.Texts(TBoxKind::Plain), std::vector<std::string>{"Finished!"});
         ExpectEnded();
     }
 }
@@ -628,11 +628,11 @@ TEST_F(ConfigIo, SetWiFiChecksKeyAndPskLengthsBeforeSendingAnything) {
         frame->Btn_Set_IO->click();
         if (c.message.empty()) {
             EXPECT_EQ(port.Writes().size(), 3u);
-            EXPECT_EQ(boxes.Plain(), std::vector<std::string>{"Finished!"});
+            EXPECT_EQ(boxes.Texts(TBoxKind::Plain), std::vector<std::string>{"Finished!"});
         } else {
             EXPECT_TRUE(port.Opens().empty());
             EXPECT_TRUE(port.Writes().empty());   // not even the module restart
-            EXPECT_EQ(boxes.Plain(), std::vector<std::string>{c.message});
+            EXPECT_EQ(boxes.Texts(TBoxKind::Plain), std::vector<std::string>{c.message});
         }
     }
 }
@@ -660,10 +660,10 @@ TEST_F(ConfigIo, SetBluetoothChecksNameThenPin) {
         frame->Btn_Set_IO->click();
         if (c.result[0] == '[') {
             EXPECT_TRUE(port.Writes().empty());
-            EXPECT_EQ(boxes.Plain(), std::vector<std::string>{c.result});
+            EXPECT_EQ(boxes.Texts(TBoxKind::Plain), std::vector<std::string>{c.result});
         } else {
             EXPECT_EQ(port.Writes(), Writes{c.result + "\r\n"});
-            EXPECT_EQ(boxes.Plain(), std::vector<std::string>{"Finished!"});
+            EXPECT_EQ(boxes.Texts(TBoxKind::Plain), std::vector<std::string>{"Finished!"});
         }
     }
 }
@@ -684,7 +684,7 @@ TEST_F(ConfigIo, SetDoesNotClaimSuccessWithoutAPrinter) {
     Show(frame->Tab_Com);
     frame->Btn_Set_IO->click();
     EXPECT_TRUE(port.Writes().empty());
-    EXPECT_EQ(boxes.Plain(), std::vector<std::string>{TXeConfigFrame::kUnreachableText});
+    EXPECT_EQ(boxes.Texts(TBoxKind::Plain), std::vector<std::string>{TXeConfigFrame::kUnreachableText});
     ExpectEnded();
 }
 

@@ -102,7 +102,7 @@ TEST_F(ConfigIoEndToEnd, GetThenSetSendsBackWhatWasRead) {
         frame->Btn_Set_IO->click();
         ASSERT_TRUE(sim->WaitForBytes(c.setBytes.size()));
         EXPECT_EQ(sim->Received(), c.setBytes);
-        EXPECT_EQ(boxes.Plain(), std::vector<std::string>{"Finished!"});
+        EXPECT_EQ(boxes.Texts(TBoxKind::Plain), std::vector<std::string>{"Finished!"});
         EXPECT_FALSE(frame->IsBusy());
     }
 }

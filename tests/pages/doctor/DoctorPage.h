@@ -3,11 +3,12 @@
 // application's boxes and file dialogs answered by the test.
 #include "gui/FileDialogs.h"
 #include "gui/GuiText.h"
-#include "gui/MessageBox.h"
 #include "pages/doctor/TXeDoctorFrame.h"
 #include "printer/TGlobalData.h"
 #include "printer/VorlaPrinter.h"
+#include "tests/support/BoxRecorder.h"
 #include "tests/support/FakePort.h"
+#include "tests/support/TestApplication.h"
 #include "tests/support/TestClock.h"
 
 #include <QApplication>
@@ -20,13 +21,7 @@
 #include <string>
 #include <vector>
 
-inline QApplication& DoctorTestApp() {
-    static int argc = 1;
-    static char name[] = "doctor_page_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
+inline QApplication& DoctorTestApp() { return testsupport::TestApplication("doctor_page_tests"); }
 
 // The lines of a memo, as the user reads them.
 inline std::vector<std::string> MemoLines(const QPlainTextEdit* memo) {
@@ -35,29 +30,6 @@ inline std::vector<std::string> MemoLines(const QPlainTextEdit* memo) {
     for (const QString& line : memo->toPlainText().split('\n')) lines.push_back(FromQ(line));
     return lines;
 }
-
-// Records the boxes and gives each the answer set in `answer`.
-struct BoxLog {
-    struct Box {
-        TBoxKind kind;
-        std::string caption;
-        std::string text;
-    };
-    BoxLog() {
-        SetBoxHook([this](TBoxKind kind, const std::string& caption, const std::string& text) {
-            boxes.push_back({kind, caption, text});
-            return answer;
-        });
-    }
-    ~BoxLog() { SetBoxHook(nullptr); }
-    std::vector<std::string> Texts() const {
-        std::vector<std::string> texts;
-        for (const Box& box : boxes) texts.push_back(box.text);
-        return texts;
-    }
-    bool answer = true;
-    std::vector<Box> boxes;
-};
 
 // Answers every file dialog with a path (empty: the user cancels).
 struct DialogAnswer {
@@ -110,5 +82,5 @@ protected:
     testsupport::TestClock clock;
     testsupport::FakePort port;
     std::unique_ptr<TXeDoctorFrame> frame;
-    BoxLog boxes;
+    testsupport::BoxRecorder boxes;
 };

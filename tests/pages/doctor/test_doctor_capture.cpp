@@ -6,6 +6,7 @@
 #include "tests/support/PrinterSimulator.h"
 #include "tests/support/SysfsFixture.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Wait.h"
 
 #include <QPushButton>
 
@@ -20,15 +21,7 @@ namespace {
 using Lines = std::vector<std::string>;
 using testsupport::PrinterSimulator;
 using testsupport::TempDir;
-
-// Polls a condition for at most a few seconds of real time.
-template <class Fn> bool WaitUntil(Fn done) {
-    for (int i = 0; i < 500; ++i) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return done();
-}
+using testsupport::WaitUntil;
 
 void MakeNetworkCurrent(int port) {
     LastConnectionRecord record;
@@ -64,7 +57,7 @@ protected:
     TempDir dir;
     testsupport::FakePort port;
     std::unique_ptr<TXeDoctorFrame> frame;
-    BoxLog boxes;
+    testsupport::BoxRecorder boxes;
 
 private:
     int previousDumpPort_ = 4900;
@@ -207,7 +200,7 @@ TEST(CaptureUsb, UsbPrinterDumpsOnItsOwnDeviceOpenedByTheWorkerAlone) {
     record.Name = "Vorla Sim#SIM1";
     SetLastConnection(record);
     TempDir dir;
-    BoxLog boxes;
+    testsupport::BoxRecorder boxes;
     DialogAnswer dialog(dir.File("usb.bin"));
     TXeDoctorFrame frame;
 

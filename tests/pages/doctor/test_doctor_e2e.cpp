@@ -45,7 +45,7 @@ protected:
     testsupport::TestClock clock;
     PrinterSimulator sim;
     std::unique_ptr<TXeDoctorFrame> frame;
-    BoxLog boxes;
+    testsupport::BoxRecorder boxes;
 
 private:
     std::string previousDevRoot_;

@@ -19,9 +19,9 @@
 namespace {
 
 TEST(DoctorInWindow, WindowHidesTheServiceButtonsAndAnExchangeSwitchesTheMenusOff) {
-    shelltest::BoxRecorder boxes;
+    testsupport::BoxRecorder boxes;
     auto* form = new TMainForm(TTool::Doctor);
-    shelltest::PumpFor(20);
+    testsupport::PumpFor(std::chrono::milliseconds(20));
     TXeDoctorFrame* page = form->DoctorFrame;
     ASSERT_NE(page, nullptr);
     EXPECT_FALSE(page->isHidden());

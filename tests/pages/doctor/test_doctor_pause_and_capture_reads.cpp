@@ -12,6 +12,7 @@
 #include "tests/support/SysfsFixture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestClock.h"
+#include "tests/support/Wait.h"
 
 #include <QPushButton>
 
@@ -25,12 +26,8 @@ namespace {
 using testsupport::Link;
 using testsupport::PrinterSimulator;
 using testsupport::TempDir;
+using testsupport::WaitUntil;
 
-// Polls a condition for at most a generous bound of real time.
-template <class Fn> bool WaitUntil(Fn done) {
-    for (int i = 0; i < 30000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    return done();
-}
 
 }  // namespace
 
@@ -123,7 +120,7 @@ TEST(CaptureOnAQueue, PrinterQueueIsNotSupported) {
     record.Name = "VorlaQueue";
     SetLastConnection(record);
     TempDir dir;
-    BoxLog boxes;
+    testsupport::BoxRecorder boxes;
     DialogAnswer dialog(dir.File("queue.bin"));
     TXeDoctorFrame frame;
     frame.Btn_DumpToFileClick();

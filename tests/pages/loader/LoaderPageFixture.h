@@ -3,13 +3,14 @@
 // with the application's boxes, file dialogs and the page's own dialogs answered by the test,
 // and the program placed in a temporary folder (its "Temp" work folder goes there).
 #include "gui/FileDialogs.h"
-#include "gui/MessageBox.h"
 #include "pages/loader/TXeLoaderFrame.h"
 #include "platform/FileSave.h"
 #include "platform/ProgramFile.h"
 #include "printer/VorlaPrinter.h"
+#include "tests/support/BoxRecorder.h"
 #include "tests/support/FakePort.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestApplication.h"
 #include "tests/support/TestClock.h"
 
 #include <QApplication>
@@ -25,19 +26,7 @@
 #include <string>
 #include <vector>
 
-inline QApplication& LoaderTestApp() {
-    static int argc = 1;
-    static char name[] = "loader_page_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
-
-struct RecordedBox {
-    TBoxKind kind;
-    std::string caption;
-    std::string text;
-};
+inline QApplication& LoaderTestApp() { return testsupport::TestApplication("loader_page_tests"); }
 
 class LoaderPage : public ::testing::Test {
 protected:
@@ -48,10 +37,6 @@ protected:
         record.Name = "COM3";
         SetLastConnection(record);
         platform::SetProgramFilePath(dir.File("MorvinLoader"));
-        SetBoxHook([this](TBoxKind kind, const std::string& caption, const std::string& text) {
-            boxes.push_back({kind, caption, text});
-            return boxAnswers.empty() ? true : Pop(boxAnswers);
-        });
         SetFileDialogHook([this](QFileDialog&, std::string& path) {
             if (chosenFiles.empty()) return false;
             path = chosenFiles.front();
@@ -73,15 +58,8 @@ protected:
         frame.reset();
         TXeLoaderFrame::SetDialogHook(nullptr);
         SetFileDialogHook(nullptr);
-        SetBoxHook(nullptr);
         platform::SetProgramFilePath("");
         SetLastConnection(LastConnectionRecord{});
-    }
-
-    static bool Pop(std::deque<bool>& answers) {
-        const bool answer = answers.front();
-        answers.pop_front();
-        return answer;
     }
 
     // A file in the test folder.
@@ -112,18 +90,11 @@ protected:
         return texts;
     }
 
-    std::vector<std::string> BoxTexts() const {
-        std::vector<std::string> texts;
-        for (const RecordedBox& box : boxes) texts.push_back(box.text);
-        return texts;
-    }
-
     testsupport::TempDir dir;
     testsupport::TestClock clock;
     testsupport::FakePort port;
     std::unique_ptr<TXeLoaderFrame> frame;
-    std::vector<RecordedBox> boxes;
-    std::deque<bool> boxAnswers;                  // answers to questions, Yes when empty
+    testsupport::BoxRecorder boxes;               // boxes.answers: answers to questions, Yes when empty
     std::deque<std::string> chosenFiles;          // answers to file dialogs; "" cancels
     std::deque<std::function<int(QDialog&)>> dialogAnswers;   // the page's dialogs; OK when empty
     std::vector<std::string> shownDialogs;        // their captions

@@ -154,7 +154,7 @@ TEST_F(LoaderDirectoryPage, DeleteAllThenReadsTheDirectoryOnASecondConnection) {
     EXPECT_EQ(port.Opens(), (Texts{"COM3", "COM3"}));
     EXPECT_EQ(port.OpenCount(), 0);
     EXPECT_EQ(Children(8), Texts{"8 KB free"});
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(boxes.boxes.empty());
 }
 
 TEST_F(LoaderDirectoryPage, TheFileButtonsAreOffWhileThePrinterIsBusy) {
@@ -175,7 +175,7 @@ TEST_F(LoaderDirectoryPage, APrinterThatCannotBeOpenedLeavesEmptyRootsAndNoMessa
     port.RejectOpen("COM3");
     frame->Btn_Refresh->click();
     EXPECT_TRUE(Children(0).empty());
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(boxes.boxes.empty());
     EXPECT_TRUE(frame->Btn_Refresh->isEnabled());
 }
 

@@ -88,10 +88,9 @@ TEST_F(LoaderDownload, EachTypeSendsItsCommandsThenItsFile) {
     // Commands and data each on their own connection; fonts and other files only the data.
     EXPECT_EQ(port.Opens().size(), 2u * 4 + 2 + 1);
     EXPECT_EQ(port.OpenCount(), 0);
-    EXPECT_EQ(BoxTexts(), Texts{"Download Complete!!"});
+    EXPECT_EQ(boxes.Texts(), Texts{"Download Complete!!"});
     EXPECT_TRUE(TXeLoaderFrame::DownloadTypes.empty());
-    EXPECT_EQ(GridRows(), 2);
-    EXPECT_EQ(Cell(1, 1), "");
+    EXPECT_EQ(GridRows(), 1);
 }
 
 TEST_F(LoaderDownload, TextFilesCarryTheirStoredSizeInEightDigitsOrAreSkipped) {
@@ -176,7 +175,7 @@ TEST_F(LoaderDownload, AJpegPictureIsDecodedAndThresholded) {
 TEST_F(LoaderDownload, AnEmptyListDoesNothing) {
     frame->Btn_Download->click();
     EXPECT_TRUE(port.Writes().empty());
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(boxes.boxes.empty());
 }
 
 TEST_F(LoaderDownload, APrinterThatCannotBeReachedStopsTheDownloadAndKeepsTheList) {
@@ -185,7 +184,7 @@ TEST_F(LoaderDownload, APrinterThatCannotBeReachedStopsTheDownloadAndKeepsTheLis
     port.RejectOpen("COM3");
     frame->Btn_Download->click();
     EXPECT_TRUE(port.Writes().empty());
-    EXPECT_EQ(BoxTexts(), Texts{"The printer could not be reached. The download stopped; the download list was kept."});
+    EXPECT_EQ(boxes.Texts(), Texts{"The printer could not be reached. The download stopped; the download list was kept."});
     EXPECT_EQ(TXeLoaderFrame::DownloadTypes.size(), 2u);
     EXPECT_TRUE(frame->Btn_Refresh->isEnabled());
 }
@@ -198,7 +197,7 @@ TEST_F(LoaderDownload, AFileThatCannotBeReadEndsTheDownloadAtItsEntry) {
     // The label's commands went before its file was found missing; nothing after it.
     EXPECT_EQ(port.Writes(), (Texts{"q", "\r\n~MDELF,gone\r\n", "^Fgone\r\n"}));
     EXPECT_EQ(port.OpenCount(), 0);
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(boxes.boxes.empty());
     EXPECT_EQ(TXeLoaderFrame::DownloadTypes.size(), 3u);
     EXPECT_TRUE(frame->Btn_Download->isEnabled() && frame->Btn_Refresh->isEnabled());
 }
@@ -333,7 +332,7 @@ TEST_F(LoaderCommandFile, HoldsEachEntrysHeaderAndFileWithoutTheExtraBlankLines)
     EXPECT_EQ(Saved(), expected);
     EXPECT_EQ(picture.size(), 66u);
     EXPECT_TRUE(TXeLoaderFrame::DownloadTypes.empty());
-    EXPECT_EQ(GridRows(), 2);
+    EXPECT_EQ(GridRows(), 1);
     EXPECT_TRUE(port.Writes().empty());
 }
 
@@ -355,19 +354,19 @@ TEST_F(LoaderDownload, FirmwareGoesToTheCurrentPrinterThroughTheFirmwareWorker) 
     frame->Btn_FW->click();
     EXPECT_NE(port.Written().find("~~INTERNALCOMMANDU,UPDATAALLMAINFW"), std::string::npos);
     EXPECT_NE(port.Written().find(image.substr(0, 1024)), std::string::npos);
-    EXPECT_EQ(BoxTexts(), Texts{"Download F/W is Complete."});
+    EXPECT_EQ(boxes.Texts(), Texts{"Download F/W is Complete."});
     EXPECT_TRUE(frame->Btn_FW->isEnabled());
 
     // Cancelled: nothing. A printer that cannot be opened: not reported as complete.
     port.Clear();
-    boxes.clear();
+    boxes.boxes.clear();
     chosenFiles = {""};
     frame->Btn_FW->click();
     EXPECT_TRUE(port.Writes().empty());
     port.RejectOpen("COM3");
     chosenFiles = {dir.File("main.bin")};
     frame->Btn_FW->click();
-    EXPECT_EQ(BoxTexts(), Texts{"The firmware could not be sent to the printer completely."});
+    EXPECT_EQ(boxes.Texts(), Texts{"The firmware could not be sent to the printer completely."});
 }
 
 }  // namespace

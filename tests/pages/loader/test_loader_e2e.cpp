@@ -6,10 +6,11 @@
 #include "platform/ProgramFile.h"
 #include "platform/Roots.h"
 #include "printer/VorlaPrinter.h"
-#include "gui/MessageBox.h"
+#include "tests/support/BoxRecorder.h"
 #include "tests/support/PrinterSimulator.h"
 #include "tests/support/SimulatorLink.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestApplication.h"
 #include "tests/support/TestClock.h"
 
 #include <QApplication>
@@ -25,13 +26,7 @@
 
 namespace {
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "loader_e2e_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
+QApplication& App() { return testsupport::TestApplication("loader_e2e_tests"); }
 
 using testsupport::Link;
 
@@ -43,10 +38,6 @@ protected:
         std::filesystem::create_directory(dir.File("dev"));
         platform::SetDevRoot(dir.File("dev"));
         platform::SetProgramFilePath(dir.File("MorvinLoader"));
-        SetBoxHook([this](TBoxKind, const std::string&, const std::string& text) {
-            boxes.push_back(text);
-            return true;
-        });
         clock.Connect(sim);
         ASSERT_TRUE(testsupport::MakeSimulatorCurrent(sim, GetParam(), dir.File("dev")));
         frame = std::make_unique<TXeLoaderFrame>();
@@ -56,7 +47,6 @@ protected:
     void TearDown() override {
         frame.reset();
         sim.Stop();
-        SetBoxHook(nullptr);
         platform::SetProgramFilePath("");
         platform::SetDevRoot(previousDevRoot_);
         SetLastConnection(LastConnectionRecord{});
@@ -73,7 +63,7 @@ protected:
     testsupport::TestClock clock;   // the printer answers on it
     testsupport::PrinterSimulator sim;
     std::unique_ptr<TXeLoaderFrame> frame;
-    std::vector<std::string> boxes;
+    testsupport::BoxRecorder boxes;
 
 private:
     std::string previousDevRoot_;
@@ -109,7 +99,7 @@ TEST_P(LoaderE2E, DownloadedBytesArriveAsSent) {
     ASSERT_TRUE(sim.WaitForLine("~MDIR"));
     EXPECT_EQ(sim.Received(), "\r\n~MDELF,L1\r\n^FL1\r\n^L\r\nE\r\n"
                               "\r\n~MDELT,NOTE\r\n~MSETT,NOTE\r00001500" + data + "\r\n~MDIR\r\n\r\n");
-    EXPECT_EQ(boxes, std::vector<std::string>{"Download Complete!!"});
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Download Complete!!"});
     EXPECT_TRUE(TXeLoaderFrame::DownloadTypes.empty());
 }
 

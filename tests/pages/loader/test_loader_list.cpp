@@ -40,11 +40,13 @@ std::ostream& operator<<(std::ostream& out, const Entry& e) {
 class LoaderList : public LoaderPage {
 protected:
     void ExpectEmptyGrid() {
-        EXPECT_EQ(GridRows(), 2);
+        // The header alone: no empty row that could be selected.
+        EXPECT_EQ(GridRows(), 1);
         EXPECT_EQ(frame->Grid_Download->columnCount(), 5);
         EXPECT_EQ((Texts{Cell(0, 1), Cell(0, 2), Cell(0, 3), Cell(0, 4)}),
                   (Texts{"Type", "Object Name", "Original File", "Size"}));
-        for (int column = 0; column < 5; ++column) EXPECT_EQ(Cell(1, column), "") << column;
+        frame->Grid_Download->selectAll();
+        EXPECT_TRUE(frame->Grid_Download->selectedItems().isEmpty());
     }
 };
 
@@ -92,7 +94,7 @@ TEST_F(LoaderList, AFileNameWithALineBreakIsRefusedAsObjectName) {
     chosenFiles.push_back(MakeFile("evil\r\n~MDEL*.cmd", "x"));
     frame->BitBtn_CmdClick();
     EXPECT_TRUE(List().empty());
-    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes.size(), 1u);
 }
 
 TEST_F(LoaderList, DatabasesAskForTheDelimiterOfCsvFilesOnly) {
@@ -231,7 +233,7 @@ TEST_F(FontIdPicker, ListsTheLettersMarksThoseInUseAndPreselectsTheFirstFree) {
     EXPECT_EQ((Texts{items[0], items[1], items[2], items[3], items[25]}),
               (Texts{"VA:Used", "VB", "VC:Used", "VD", "VZ"}));
     EXPECT_EQ(preselected, 1);
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(boxes.boxes.empty());
 
     // Every letter in use: the first item is preselected.
     Texts all;
@@ -248,14 +250,14 @@ TEST_F(FontIdPicker, ADuplicateInTheListIsReplacedOnlyAfterYes) {
     frame->AddDownloadEntry("CSV", "d", "/d", ";", 3);
     frame->AddDownloadEntry("CSV", "e", "/e", "\t", 4);
 
-    boxAnswers = {false};
+    boxes.answers = {false};
     Answer(1);
     EXPECT_EQ(frame->PickFontId("T", 4), "");
     EXPECT_EQ(List().size(), 4u);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].kind, TBoxKind::WarningYesNo);
-    EXPECT_EQ(boxes[0].caption, "XeLoader");
-    EXPECT_EQ(boxes[0].text, "Duplicate file in download list. Do you want to overwrite it ?");
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].kind, TBoxKind::WarningYesNo);
+    EXPECT_EQ(boxes.boxes[0].caption, "XeLoader");
+    EXPECT_EQ(boxes.boxes[0].text, "Duplicate file in download list. Do you want to overwrite it ?");
 
     Answer(1);
     EXPECT_EQ(frame->PickFontId("T", 4), "TB");
@@ -266,16 +268,16 @@ TEST_F(FontIdPicker, ADuplicateInTheListIsReplacedOnlyAfterYes) {
 TEST_F(FontIdPicker, ALetterInThePrinterAsksItsOwnQuestionWithTheLanguageText) {
     TreeChildren(2, {"AFONT   (3 KB)"});
     frame->SetLanguageText("LoaderTexts", 28, "Schon im Drucker. \xDC" "berschreiben?");
-    boxAnswers = {false, true};
+    boxes.answers = {false, true};
     Answer(0);
     EXPECT_EQ(frame->PickFontId("V", 2), "");
     Answer(0);
     EXPECT_EQ(frame->PickFontId("V", 2), "VA");
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[1].text, "Schon im Drucker. \xDC" "berschreiben?");
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_EQ(boxes.boxes[1].text, "Schon im Drucker. \xDC" "berschreiben?");
     // A font entry of another type with the same name is no duplicate in the list.
     frame->AddDownloadEntry("TTF", "VA", "/t", "", 1);
-    boxAnswers = {true};
+    boxes.answers = {true};
     Answer(0);
     EXPECT_EQ(frame->PickFontId("V", 2), "VA");
     EXPECT_EQ(List().size(), 1u);

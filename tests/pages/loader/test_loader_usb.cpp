@@ -5,6 +5,7 @@
 
 #include "pages/loader/udisk/UsbDiskFolders.h"
 #include "pages/loader/udisk/clsUDisk.h"
+#include "tests/support/GuiCodePageScope.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -176,10 +177,37 @@ TEST_F(UsbLoaderPage, DownloadWritesEachEntryAndSendsAnyToThePrinter) {
     EXPECT_EQ(testsupport::TempDir::Read(Base() + "/TEXT/NOTE.TXT").substr(512), "hello");
     EXPECT_FALSE(fs::exists(Base() + "/LBL/RAW.LBL"));
     EXPECT_EQ(port.Written(), "RAWDATA");
-    EXPECT_EQ(BoxTexts(), Texts{"Download Complete!!"});
+    EXPECT_EQ(boxes.Texts(), Texts{"Download Complete!!"});
     EXPECT_TRUE(frame->DownloadTypes.empty());
     EXPECT_EQ(Children(0), Texts{"L1"});
     EXPECT_EQ(Children(6), Texts{"data"});
+}
+
+// A name made from a file's name is a printer text in the file's USB-disk header (code page)
+// and a file name on the drive (as the file system names it); the tree shows the drive's name.
+TEST_F(UsbLoaderPage, ANonAsciiNameIsInTheCodePageInTheHeaderAndInUtf8OnTheDrive) {
+    testsupport::GuiCodePageScope codePage("CP1252");
+    // A stick whose label the code page cannot hold shows as its folder is named.
+    stick = media + "\xD0\xA4\xD0\xBB\xD0\xB5\xD1\x88\xD0\xBA\xD0\xB0";   // Флешка
+    fs::create_directories(stick);
+    MountDrives({"\xD0\xA4\xD0\xBB\xD0\xB5\xD1\x88\xD0\xBA\xD0\xB0"});
+    frame->Btn_DiskRefreshClick();
+    ASSERT_EQ(frame->DriveCbo->count(), 1);
+    EXPECT_EQ(frame->DriveCbo->itemText(0).toStdString(),
+              "\xD0\xA4\xD0\xBB\xD0\xB5\xD1\x88\xD0\xBA\xD0\xB0  (" + stick + ")");
+    ToUsb();
+    chosenFiles.push_back(MakeFile("B\xC3\xBCro.cmd", "^L\r\nE\r\n"));
+    frame->BitBtn_CmdClick();
+    frame->Btn_Download->click();
+    const std::string file = Base() + "/LBL/B\xC3\xBCro.LBL";
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_EQ(testsupport::TempDir::Read(file).substr(0, 6), std::string("B\xFCro\0\xFF", 6));
+    EXPECT_EQ(Children(0), Texts{"B\xC3\xBCro"});
+
+    Select(0, 0);
+    frame->Btn_Del->click();
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_TRUE(Children(0).empty());
 }
 
 TEST_F(UsbLoaderPage, DownloadEntryWithAPathNameStopsWithTheListKept) {
@@ -233,13 +261,13 @@ TEST_F(UsbLoaderPage, ALinkedLayoutFolderIsReportedAndNeverEmptied) {
 
     ToUsb();
     EXPECT_EQ(frame->TreeRoot(0)->childCount(), 1);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].kind, TBoxKind::Error);
-    EXPECT_NE(boxes[0].text.find("\"" + Base() + "/FW\" on the USB flash drive is a symbolic link"), std::string::npos)
-        << boxes[0].text;
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].kind, TBoxKind::Error);
+    EXPECT_NE(boxes.boxes[0].text.find("\"" + Base() + "/FW\" on the USB flash drive is a symbolic link"), std::string::npos)
+        << boxes.boxes[0].text;
 
     frame->Btn_DelAll->click();
-    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes.boxes.size(), 2u);
     EXPECT_EQ(frame->TreeRoot(0)->childCount(), 0);
     EXPECT_FALSE(fs::exists(Base() + "/LBL/L1.LBL"));
     EXPECT_EQ(testsupport::TempDir::Names(user.Path()), Texts{"notes.txt"});

@@ -183,17 +183,50 @@ TEST(PictureFiles, PicturesLargerThanALabelAreRefusedBeforeDecoding) {
               mono::kMaxPictureSide);
 }
 
-// Within the size bound, a progressive picture whose coefficients would take more than the
-// decoder's memory limit is refused when decoding starts, before any row is produced.
-TEST(PictureFiles, JpegDecoderWorkIsBoundedByItsMemoryLimit) {
+// Within the size bound, a progressive colour picture without chroma subsampling keeps 6 bytes
+// of coefficients a pixel: one of 8000 x 8000 dots decodes. Under a smaller memory limit it is
+// refused before any row, with its size and the memory named, not with the decoder's own text.
+TEST(PictureFiles, ProgressiveColourPicturesUpToTheSizeBoundDecode) {
     EXPECT_EQ(Rows(mono::FromJpegBytes(kColourProgressiveJpeg)), R(8, "WWWWWWWW"));
+    const std::string large = WithJpegSize(kColourProgressiveJpeg, 8000, 8000);
+    const mono::Bitmap bitmap = mono::FromJpegBytes(large);
+    EXPECT_EQ(bitmap.Width, 8000);
+    EXPECT_EQ(bitmap.Height, 8000);
+
     bool started = false;
     std::string error;
-    const platform::JpegLimits limits{mono::kMaxPictureSide, mono::kMaxPictureSide, mono::kMaxJpegDecoderMemory};
-    EXPECT_FALSE(platform::DecodeJpegRows(
-        WithJpegSize(kColourProgressiveJpeg, 8000, 8000), limits, [&](int, int) { started = true; },
-        [](int, const uint8_t*) {}, &error));
+    const platform::JpegLimits small{mono::kMaxPictureSide, mono::kMaxPictureSide, 64L * 1024 * 1024};
+    EXPECT_FALSE(platform::DecodeJpegRows(large, small, [&](int, int) { started = true; }, [](int, const uint8_t*) {},
+                                          &error));
     EXPECT_FALSE(started);
-    EXPECT_NE(error.find("Backing store"), std::string::npos) << error;   // it needed more than the limit
-    EXPECT_THROW(mono::FromJpegBytes(WithJpegSize(kColourProgressiveJpeg, 8000, 8000)), mono::PictureError);
+    EXPECT_NE(error.find("8000 x 8000"), std::string::npos) << error;
+    EXPECT_NE(error.find("64 MiB"), std::string::npos) << error;
+    EXPECT_EQ(error.find("Backing store"), std::string::npos) << error;
+}
+
+// A progressive picture of the largest size made of thousands of empty scans (each one a pass
+// over every block) is refused from its scan count before decoding starts; as many scans as an
+// encoder may write still decode.
+TEST(PictureFiles, PictureOfMoreScansThanAnEncoderWritesIsRefusedAtOnce) {
+    // An empty refinement scan of the first AC band: component 1, tables 0, Ss 1, Se 63, Ah 1.
+    const std::string emptyScan("\xFF\xDA\x00\x08\x01\x01\x00\x01\x3F\x10", 10);
+    auto withScans = [&](const std::string& jpeg, int extra) {
+        std::string bytes = jpeg.substr(0, jpeg.size() - 2);
+        for (int i = 0; i < extra; ++i) bytes += emptyScan;
+        return bytes + "\xFF\xD9";
+    };
+    const platform::JpegLimits limits{mono::kMaxPictureSide, mono::kMaxPictureSide, mono::kMaxJpegDecoderMemory};
+    for (int extra : {1000, 5000}) {
+        SCOPED_TRACE(extra);
+        bool started = false;
+        std::string error;
+        EXPECT_FALSE(platform::DecodeJpegRows(withScans(WithJpegSize(kGreyProgressiveJpeg, 8192, 8192), extra), limits,
+                                              [&](int, int) { started = true; }, [](int, const uint8_t*) {}, &error));
+        EXPECT_FALSE(started);
+        EXPECT_NE(error.find("8192 x 8192"), std::string::npos) << error;
+        EXPECT_NE(error.find(std::to_string(extra + 6) + " scans"), std::string::npos) << error;
+    }
+    // The picture's own six scans and 94 more: at the bound, it decodes.
+    EXPECT_EQ(Rows(mono::FromJpegBytes(withScans(kGreyProgressiveJpeg, 94))), R(8, "WWWWWWWW"));
+    EXPECT_THROW(mono::FromJpegBytes(withScans(kGreyProgressiveJpeg, 95)), mono::PictureError);
 }

@@ -1,9 +1,9 @@
 #pragma once
-// What the update page's GUI tests share: box texts recorded instead of shown, the text of a
-// grid cell by its 1-based row, and a look at the page during a run.
+// What the update page's GUI tests share: the shared box recorder, the text of a grid cell by
+// its 1-based row, and a look at the page during a run.
 #include "pages/update/TXeUpdateFrame.h"
 #include "gui/GuiText.h"
-#include "gui/MessageBox.h"
+#include "tests/support/BoxRecorder.h"
 
 #include <QTableWidget>
 #include <QTimer>
@@ -12,21 +12,6 @@
 
 #include <string>
 #include <vector>
-
-class BoxTexts {
-public:
-    BoxTexts() {
-        SetBoxHook([this](TBoxKind, const std::string&, const std::string& text) {
-            texts.push_back(text);
-            return true;
-        });
-    }
-    ~BoxTexts() { SetBoxHook({}); }
-    BoxTexts(const BoxTexts&) = delete;
-    BoxTexts& operator=(const BoxTexts&) = delete;
-
-    std::vector<std::string> texts;
-};
 
 inline std::string GridCell(const TXeUpdateFrame& page, int row, int column) {
     QTableWidgetItem* item = page.Grid_Printer->item(row - 1, column);

@@ -8,12 +8,12 @@
 #include "printer/VorlaPrinter.h"
 #include "tests/support/FakePort.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Wait.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
-#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
@@ -174,13 +174,7 @@ protected:
         for (const char* com : {"COM3", "COM4", "COM5"}) ctrl.Printers.push_back(strConnPara("COM", com, 9600));
         ctrl.Stream = &file;
     }
-    bool WaitFinished() {
-        for (int i = 0; i < 20000; ++i) {
-            if (ctrl.AllUpdatesFinished()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
-    }
+    bool WaitFinished() { return testsupport::WaitUntil([&] { return ctrl.AllUpdatesFinished(); }); }
 
     testsupport::TestClock clock;
     FakePort port;

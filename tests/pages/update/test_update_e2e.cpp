@@ -7,12 +7,11 @@
 
 #include "pages/update/ctrl/cCtrlPrinter.h"
 #include "printer/VorlaPrinter.h"
+#include "tests/support/Wait.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
-#include <thread>
 
 using namespace updatetest;
 using testsupport::PrinterSimulator;
@@ -32,11 +31,7 @@ std::string Crc2(const std::string& image) {
 }
 
 bool WaitFinished(const cCtrlPrinter& ctrl) {
-    for (int i = 0; i < 30000; ++i) {
-        if (ctrl.AllUpdatesFinished()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
+    return testsupport::WaitUntil([&] { return ctrl.AllUpdatesFinished(); });
 }
 
 class UpdateEndToEnd : public ::testing::Test {

@@ -7,17 +7,23 @@
 #include "pages/update/TXeUpdateFrame.h"
 #include "gui/Application.h"
 #include "gui/FileDialogs.h"
+#include "platform/FileRead.h"
 #include "gui/GuiText.h"
 #include "gui/MessageBox.h"
 #include "printer/ConversionError.h"
 #include "tests/support/FakePort.h"
+#include "tests/support/GuiCodePageScope.h"
 #include "tests/support/SysfsFixture.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestApplication.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,13 +41,7 @@ using testsupport::FakePort;
 
 namespace {
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "update_page_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
+QApplication& App() { return testsupport::TestApplication("update_page_tests"); }
 
 strConnPara Printer(const std::string& iface, const std::string& address, int number) {
     strConnPara p(iface, address, number);
@@ -73,8 +73,7 @@ protected:
     testsupport::TestClock clock;
     FakePort port;
     testsupport::TempDir dir;
-    BoxTexts box;
-    std::vector<std::string>& boxes = box.texts;
+    testsupport::BoxRecorder boxes;
     std::unique_ptr<TXeUpdateFrame> frame;
 };
 
@@ -102,10 +101,10 @@ TEST_F(UpdatePage, UpdateWithoutAnExistingFileNamesTheRow) {
     frame->CheckBoxes[0]->setChecked(true);
     for (const auto& r : rows) {
         for (const std::string& path : {std::string(), dir.File("missing.bin"), dir.Path().string()}) {
-            boxes.clear();
+            boxes.boxes.clear();
             (frame.get()->*r.edit)->setText(ToQ(path));
             (frame.get()->*r.button)->click();
-            EXPECT_EQ(boxes, std::vector<std::string>{r.text}) << path;
+            EXPECT_EQ(boxes.Texts(), std::vector<std::string>{r.text}) << path;
         }
     }
     EXPECT_TRUE(port.Opens().empty());
@@ -124,7 +123,7 @@ TEST_F(UpdatePage, LcdFilesWithoutTheirMarkAreRefused) {
     };
     for (const auto& r : rows) {
         for (bool good : {true, false}) {
-            boxes.clear();
+            boxes.boxes.clear();
             const std::string path = dir.Write("file.bin", good ? r.good : r.bad);
             std::string filter;
             SetFileDialogHook([&](QFileDialog& d, std::string& chosen) {
@@ -134,8 +133,77 @@ TEST_F(UpdatePage, LcdFilesWithoutTheirMarkAreRefused) {
             });
             (frame.get()->*r.button)->click();
             EXPECT_EQ(FromQ((frame.get()->*r.edit)->text()), good ? path : "");
-            EXPECT_EQ(boxes, good ? std::vector<std::string>{} : std::vector<std::string>{r.message});
+            EXPECT_EQ(boxes.Texts(), good ? std::vector<std::string>{} : std::vector<std::string>{r.message});
             EXPECT_NE(filter.find("*.bin"), std::string::npos);
+        }
+    }
+}
+
+// An LCD file chosen that is a FIFO, an endless device or a file above the firmware limit is
+// not read for its mark: the page says why at once and empties the field.
+TEST_F(UpdatePage, LcdFileThatCannotBeReadIsRefusedAtOnce) {
+    const std::string fifo = dir.File("lcd.bin");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string big = dir.File("big.bin");
+    {
+        std::ofstream out(big, std::ios::binary);
+        out << "LCD_~LOA";
+    }
+    std::filesystem::resize_file(big, platform::FileKindLimit(platform::FileKind::Firmware) + 1);
+    const struct {
+        std::string path;
+        std::string message;
+    } files[] = {
+        {fifo, "\"" + fifo + "\" is not a regular file."},
+        {"/dev/zero", "\"/dev/zero\" is not a regular file."},
+        {big, "\"" + big + "\" is larger than 256 MiB, the most a firmware file may hold."},
+    };
+    for (QPushButton* TXeUpdateFrame::*button : {&TXeUpdateFrame::Btn_LcdFW, &TXeUpdateFrame::Btn_LcdGraphic}) {
+        for (const auto& f : files) {
+            SCOPED_TRACE(f.path);
+            boxes.boxes.clear();
+            SetFileDialogHook([&](QFileDialog&, std::string& chosen) {
+                chosen = f.path;
+                return true;
+            });
+            (frame.get()->*button)->click();
+            EXPECT_EQ(boxes.Texts(), std::vector<std::string>{f.message});
+            EXPECT_EQ(FromQ(frame->Ed_LcdFW->text()), "");
+            EXPECT_EQ(FromQ(frame->Ed_LcdGraphic->text()), "");
+        }
+    }
+}
+
+// The file fields show a chosen file's path as the file system names it, whatever the code
+// page, and the page reads the file by the same bytes, also a name that is not UTF-8.
+TEST_F(UpdatePage, FileFieldsShowNamesAsTheFileSystemNamesThemAndReadThoseFiles) {
+    const struct {
+        const char* what;
+        std::string name;
+        std::u16string shown;
+    } names[] = {
+        {"German", "Firmware-B\xC3\xBCro.bin", u"Firmware-B\u00FCro.bin"},
+        {"Russian", "\xD0\x9F\xD1\x80\xD0\xBE\xD1\x88\xD0\xB8\xD0\xB2\xD0\xBA\xD0\xB0.bin",
+         u"\u041F\u0440\u043E\u0448\u0438\u0432\u043A\u0430.bin"},
+        {"Japanese", "\xE3\x83\xA9\xE3\x83\x99\xE3\x83\xAB.bin", u"\u30E9\u30D9\u30EB.bin"},
+        {"not UTF-8", "Firmware-B\xFCro.bin", u"Firmware-B\xDCFCro.bin"},
+    };
+    for (const char* cp : {"CP1252", "CP1251", "CP932"}) {
+        testsupport::GuiCodePageScope codePage(cp);
+        for (const auto& n : names) {
+            SCOPED_TRACE(std::string(cp) + " " + n.what);
+            boxes.boxes.clear();
+            const std::string path = dir.Write(n.name, "xxLCD_yy");
+            SetFileDialogHook([&](QFileDialog&, std::string& chosen) {
+                chosen = path;
+                return true;
+            });
+            frame->Btn_LcdFW->click();
+            // The LCD check found the file's mark: the field keeps the name, no message.
+            EXPECT_TRUE(boxes.boxes.empty());
+            EXPECT_EQ(frame->Ed_LcdFW->text().toStdU16String(), FileNameToQ(dir.Path().string() + "/").toStdU16String() + n.shown);
+            frame->Btn_FW->click();
+            EXPECT_EQ(FileNameFromQ(frame->Ed_FW->text()), path);
         }
     }
 }
@@ -254,7 +322,7 @@ TEST_F(UpdatePage, DetailTellsHowThePrinterIsReached) {
     boot.BootMode = true;
     List({Printer("NET", "192.168.0.9", 9100), boot, Printer("USB", "Vorla VR-310#ABC123", 0)});
     for (int r = 1; r <= 3; ++r) frame->DetailButtons[r - 1]->pressed();
-    EXPECT_EQ(boxes, (std::vector<std::string>{
+    EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{
                          "NET\r\n192.168.0.9:9100\r\nVR-310 G2.005 (KVPL)\r\nDPI = 203\r\nCloud F/W = N",
                          "COM\r\nCOM3\r\nVR-310 G2.005 (KVPL)\r\nDPI = 203\r\nCloud F/W = Y",
                          "USB\r\nVorla VR-310#ABC123\r\nVR-310 G2.005 (KVPL)\r\nDPI = 203\r\nCloud F/W = N"}));
@@ -263,7 +331,7 @@ TEST_F(UpdatePage, DetailTellsHowThePrinterIsReached) {
 TEST_F(UpdatePage, StopOutsideARunDoesNothing) {
     List({Printer("COM", "COM3", 9600)});
     frame->Btn_Stop->click();
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(boxes.boxes.empty());
     EXPECT_TRUE(port.Opens().empty());
     EXPECT_TRUE(frame->Btn_SearchAll->isEnabled());
 }

@@ -11,6 +11,7 @@
 #include "tests/support/FakePort.h"
 #include "tests/support/SysfsFixture.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestApplication.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -29,13 +30,7 @@ using testsupport::FakePort;
 
 namespace {
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "update_run_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
+QApplication& App() { return testsupport::TestApplication("update_run_tests"); }
 
 strConnPara ComPrinter(const std::string& name) {
     strConnPara p("COM", name, 9600);
@@ -61,7 +56,7 @@ protected:
     testsupport::TestClock clock;
     FakePort port;
     testsupport::TempDir dir;
-    BoxTexts box;
+    testsupport::BoxRecorder boxes;
     std::unique_ptr<TXeUpdateFrame> frame;
 };
 

@@ -5,6 +5,7 @@
 #include "gui/MainFormServices.h"
 #include "gui/StatusPanels.h"
 #include "tests/support/SysfsFixture.h"
+#include "tests/support/TestApplication.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -17,13 +18,7 @@
 
 namespace {
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "update_services_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
+QApplication& App() { return testsupport::TestApplication("update_services_tests"); }
 
 class FakeMainForm : public TMainFormServices {
 public:

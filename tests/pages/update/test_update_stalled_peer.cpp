@@ -10,6 +10,7 @@
 #include "tests/support/PrinterSimulator.h"
 #include "tests/support/SysfsFixture.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestApplication.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -25,13 +26,7 @@
 
 namespace {
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "update_stalled_peer_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
+QApplication& App() { return testsupport::TestApplication("update_stalled_peer_tests"); }
 
 // Whether a send has found no room: the worker is then waiting on a printer that stopped
 // reading.
@@ -80,7 +75,7 @@ protected:
     testsupport::PrinterSimulator sim;
     int port = 0;
     testsupport::TempDir dir;
-    BoxTexts box;
+    testsupport::BoxRecorder boxes;
     std::unique_ptr<TXeUpdateFrame> frame;
 };
 

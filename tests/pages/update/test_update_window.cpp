@@ -11,6 +11,7 @@
 #include "gui/MessageBox.h"
 #include "gui/StatusPanels.h"
 #include "shell/TMainForm.h"
+#include "tests/support/TestApplication.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,13 +28,7 @@ using updatetest::SimulatedPrinters;
 
 namespace {
 
-TApplication& App() {
-    static int argc = 1;
-    static char name[] = "update_window_tests";
-    static char* argv[] = {name, nullptr};
-    static TApplication app(argc, argv, "MorvinUpdate");
-    return app;
-}
+TApplication& App() { return testsupport::TestApplication<TApplication>("update_window_tests", "MorvinUpdate"); }
 
 std::vector<std::string> Panels(const TMainForm& form) {
     std::vector<std::string> texts;
@@ -51,7 +46,7 @@ protected:
 
     testsupport::TestClock clock;
     SimulatedPrinters printers{clock};
-    BoxTexts boxes;
+    testsupport::BoxRecorder boxes;
     std::unique_ptr<TMainForm> form;
 };
 
@@ -78,7 +73,7 @@ TEST_F(UpdateWindow, StartListsTheUsbPrintersUntickedWithTheFirstInTheStatusBar)
     page.Grid_Printer->setCurrentCell(1, 3);
     page.Grid_PrinterClick(1, 3);
     EXPECT_EQ(Panels(*form)[2], SimulatedPrinters::UsbText(1));
-    EXPECT_TRUE(boxes.texts.empty());
+    EXPECT_TRUE(boxes.boxes.empty());
 
     if (const char* shot = std::getenv("MORVIN_UPDATE_SCREENSHOT")) {
         form->show();
@@ -121,7 +116,7 @@ TEST_F(UpdateWindow, SearchAllSelectAllAndSendASettingFileToEveryPrinter) {
         ASSERT_GE(got.size(), file.size());
         EXPECT_EQ(got.substr(got.size() - file.size()), file);
     }
-    EXPECT_TRUE(boxes.texts.empty());
+    EXPECT_TRUE(boxes.boxes.empty());
     EXPECT_TRUE(page.Btn_SettingFile_Update->isEnabled());
     EXPECT_TRUE(form->mi_Help->isEnabled());
     EXPECT_FALSE(page.Busy);

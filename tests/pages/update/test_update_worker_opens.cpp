@@ -6,24 +6,18 @@
 #include "pages/update/ctrl/ThreadUpdateFW.h"
 #include "printer/VorlaPrinter.h"
 #include "tests/support/FakePort.h"
+#include "tests/support/Wait.h"
 #include "tests/support/PrivateCups.h"
 #include "tests/support/QueueToSimulator.h"
 #include "tests/support/SysfsFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
 
 using testsupport::FakePort;
+using testsupport::WaitUntil;
 
 namespace {
-
-// Waits (real time, bounded) until the worker has set its done flag.
-bool WaitDone(const ThreadUpdateWorker& w) {
-    for (int i = 0; i < 60000 && !w.Done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return w.Done;
-}
 
 strConnPara Lpt(uint8_t selector) {
     strConnPara p("LPT", "", 0);
@@ -57,7 +51,7 @@ TEST(FileWorkerOpens, UsbAndParallelPrintersGetTheWholeFileOnTheirOwnDevice) {
         port.Clear();
         {
             ThreadUpdateFile worker(&stream, c.connection, 0);
-            ASSERT_TRUE(WaitDone(worker));
+            ASSERT_TRUE(WaitUntil([&] { return worker.Done.load(); }));
             EXPECT_EQ(worker.Percent(), 100);
         }
         const std::vector<std::string> opens = port.Opens();
@@ -83,7 +77,7 @@ TEST(FileWorkerOpens, PrinterQueueGetsTheWholeFileAsOneJob) {
     testsupport::TestClock clock;
     {
         ThreadUpdateFile worker(&stream, strConnPara("DRIVER", "VorlaQueue", 0), 0);
-        ASSERT_TRUE(WaitDone(worker));
+        ASSERT_TRUE(WaitUntil([&] { return worker.Done.load(); }));
         EXPECT_EQ(worker.Percent(), 100);
     }
     ASSERT_TRUE(queue.sim.WaitForBytes(file.size(), 60000)) << queue.sim.ReceivedBytes() << " bytes\n"

@@ -7,6 +7,7 @@
 #include "pages/update/ctrl/ThreadUpdateFW.h"
 #include "pages/update/ctrl/ThreadUpdateLcd.h"
 #include "tests/support/FakePort.h"
+#include "tests/support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -18,16 +19,11 @@
 
 using namespace updatetest;
 using testsupport::FakePort;
+using testsupport::WaitUntil;
 
 namespace {
 
 strConnPara ComPrinter() { return strConnPara("COM", "COM3", 9600); }
-
-// Waits (real time, bounded) until the worker has set its done flag.
-bool WaitDone(const ThreadUpdateWorker& w) {
-    for (int i = 0; i < 20000 && !w.Done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return w.Done;
-}
 
 // Hands a worker to write hooks that run on the worker's own thread, possibly before the
 // constructor has returned to the test.
@@ -73,7 +69,7 @@ TEST_F(WorkerTest, FirmwareWritesBlocksHeaderCrcAndTrailer) {
         const std::string crc2{static_cast<char>(crc & 0xFF), static_cast<char>(crc >> 8)};
         {
             ThreadUpdateFW worker(&stream, ComPrinter(), 3);
-            ASSERT_TRUE(WaitDone(worker));
+            ASSERT_TRUE(WaitUntil([&] { return worker.Done.load(); }));
             EXPECT_EQ(worker.Percent(), s.size ? 100 : 0);
             EXPECT_EQ(worker.ListIndex, 3);
         }
@@ -85,7 +81,7 @@ TEST_F(WorkerTest, FirmwareWritesBlocksHeaderCrcAndTrailer) {
 TEST_F(WorkerTest, FirmwareCrcOfCheckStringGoesOutLowByteFirst) {
     file = "123456789";
     ThreadUpdateFW worker(&stream, ComPrinter(), 0);
-    ASSERT_TRUE(WaitDone(worker));
+    ASSERT_TRUE(WaitUntil([&] { return worker.Done.load(); }));
     const auto writes = port.Writes();
     ASSERT_GE(writes.size(), 130u);
     EXPECT_EQ(writes[writes.size() - 130], "\x37");
@@ -106,7 +102,7 @@ TEST_F(WorkerTest, FirmwareShows51PercentAfterTheFirstBlockOf1000) {
     });
     ThreadUpdateFW worker(&stream, ComPrinter(), 0);
     ref.Set(&worker);
-    ASSERT_TRUE(WaitDone(worker));
+    ASSERT_TRUE(WaitUntil([&] { return worker.Done.load(); }));
     EXPECT_EQ(seen, std::vector<int>{51});
 }
 
@@ -118,7 +114,7 @@ TEST_F(WorkerTest, FirmwareStopDuringImageSendsNoCrcNorTrailer) {
     });
     ThreadUpdateFW worker(&stream, ComPrinter(), 0);
     ref.Set(&worker);
-    ASSERT_TRUE(WaitDone(worker));
+    ASSERT_TRUE(WaitUntil([&] { return worker.Done.load(); }));
     EXPECT_LT(worker.Percent(), 100);
     const std::string written = port.Written();
     EXPECT_EQ(written.substr(written.size() - 512), file.substr(512, 512));
@@ -129,7 +125,7 @@ TEST_F(WorkerTest, VanishedPrinterEndsTheTransferBelowFullProgress) {
     file = Pattern(8192);
     port.VanishAfter(3000);
     ThreadUpdateFW worker(&stream, ComPrinter(), 0);
-    ASSERT_TRUE(WaitDone(worker));
+    ASSERT_TRUE(WaitUntil([&] { return worker.Done.load(); }));
     EXPECT_LT(worker.Percent(), 100);
     EXPECT_EQ(port.Written().find(Trailer128()), std::string::npos);
     EXPECT_EQ(port.OpenCount(), 0);
@@ -142,7 +138,7 @@ TEST_F(WorkerTest, FileGoesOutIn1024ByteWritesThenByteByByte) {
         file = Pattern(c.size);
         {
             ThreadUpdateFile worker(&stream, ComPrinter(), 0);
-            ASSERT_TRUE(WaitDone(worker));
+            ASSERT_TRUE(WaitUntil([&] { return worker.Done.load(); }));
             EXPECT_EQ(worker.Percent(), c.size ? 100 : 0);
         }
         Writes expected;
@@ -159,7 +155,7 @@ TEST_F(WorkerTest, FileWorkerOpensEachInterfaceItsOwnWay) {
     com.BaudRate = 19200;
     file = "x";
     ThreadUpdateFile worker(&stream, com, 0);
-    ASSERT_TRUE(WaitDone(worker));
+    ASSERT_TRUE(WaitUntil([&] { return worker.Done.load(); }));
     EXPECT_EQ(port.Opens().size(), 1u);
     EXPECT_EQ(port.SerialLines().back(), 19200);
     EXPECT_EQ(GetLastConnection().Kind, -1) << "a worker never records itself as the current printer";
@@ -179,7 +175,7 @@ TEST_F(WorkerTest, LcdFirmwareWritesAndMilestones) {
     });
     ThreadUpdateLcdFW worker(&stream, ComPrinter(), 0);
     ref.Set(&worker);
-    ASSERT_TRUE(WaitDone(worker));
+    ASSERT_TRUE(WaitUntil([&] { return worker.Done.load(); }));
     milestones.push_back(worker.Percent());
     EXPECT_EQ(milestones, (std::vector<int>{10, 20, 30, 35, 40, 45, 80, 90, 100}));
     EXPECT_EQ(port.Writes(), LcdFirmwareWrites(file, {static_cast<char>(crc & 0xFF), static_cast<char>(crc >> 8)}));
@@ -193,7 +189,7 @@ TEST_F(WorkerTest, LcdFirmwareStoppedAfterTheSecondCommandEndsAt30) {
     });
     ThreadUpdateLcdFW worker(&stream, ComPrinter(), 0);
     ref.Set(&worker);
-    ASSERT_TRUE(WaitDone(worker));
+    ASSERT_TRUE(WaitUntil([&] { return worker.Done.load(); }));
     EXPECT_EQ(worker.Percent(), 30);
     EXPECT_EQ(port.Writes(), (Writes{"~@MW\r\n\r\n", "~O\r\n\r\n"}));
     EXPECT_EQ(port.OpenCount(), 0);
@@ -221,7 +217,7 @@ TEST_F(WorkerTest, LcdGraphicRecordsAsTheyGoOut) {
         StartSignalList starts{std::make_shared<StartSignal>()};
         {
             ThreadUpdateLcdGraphic worker(starts, &stream, ComPrinter(), 0);
-            ASSERT_TRUE(WaitDone(worker)) << c.name;
+            ASSERT_TRUE(WaitUntil([&] { return worker.Done.load(); })) << c.name;
             EXPECT_EQ(worker.Percent(), c.percentDone) << c.name;
         }
         EXPECT_EQ(port.Writes(), LcdGraphicWrites(c.records)) << c.name;
@@ -241,7 +237,7 @@ TEST_F(WorkerTest, LcdGraphicProgressCountsRecords) {
     StartSignalList starts{std::make_shared<StartSignal>()};
     ThreadUpdateLcdGraphic worker(starts, &stream, ComPrinter(), 0);
     ref.Set(&worker);
-    ASSERT_TRUE(WaitDone(worker));
+    ASSERT_TRUE(WaitUntil([&] { return worker.Done.load(); }));
     EXPECT_EQ(atRecordEnd, (std::vector<int>{0, 33, 66}));
     EXPECT_EQ(worker.Percent(), 100);
 }
@@ -264,7 +260,7 @@ TEST_F(WorkerTest, LcdGraphicBarrierWaitsForEarlierWorkersAtMostTenSeconds) {
         if (c.earlierSet) earlier->Set();
         StartSignalList starts{earlier, std::make_shared<StartSignal>()};
         ThreadUpdateLcdGraphic worker(starts, &stream, ComPrinter(), 0);
-        ASSERT_TRUE(WaitDone(worker));
+        ASSERT_TRUE(WaitUntil([&] { return worker.Done.load(); }));
         ASSERT_EQ(times.size(), 2u);
         EXPECT_GE(times[1] - times[0], c.minMs);
         EXPECT_LE(times[1] - times[0], c.maxMs);
@@ -296,7 +292,7 @@ TEST_F(WorkerTest, LcdGraphicWorkerEndingBeforeItsBarrierReleasesItsSignal) {
                 earlier.Terminate();
                 gate.Open();
             }
-            ASSERT_TRUE(WaitDone(earlier));
+            ASSERT_TRUE(WaitUntil([&] { return earlier.Done.load(); }));
             EXPECT_LT(earlier.Percent(), 100);
         }
         EXPECT_TRUE(own->IsSet());
@@ -310,7 +306,7 @@ TEST_F(WorkerTest, LcdGraphicWorkerEndingBeforeItsBarrierReleasesItsSignal) {
         });
         // Only the worker's own waits move the clock, so the times do not depend on the machine.
         ThreadUpdateLcdGraphic later({own, std::make_shared<StartSignal>()}, &stream, ComPrinter(), 1);
-        ASSERT_TRUE(WaitDone(later));
+        ASSERT_TRUE(WaitUntil([&] { return later.Done.load(); }));
         ASSERT_EQ(times.size(), 2u);
         // 3 s and 1 s of pauses after the barrier; waiting for the ended worker would add 10 s.
         EXPECT_LT(times[1] - times[0], 9000) << "the barrier waited for the ended worker";

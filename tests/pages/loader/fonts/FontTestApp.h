@@ -1,27 +1,10 @@
 #pragma once
-// The one application object of a font test program (the font dialogs need one).
-#include <QApplication>
-
-#include <gtest/gtest.h>
-
-#include <memory>
+// The one application object of a font test program (the font dialogs need one), made before
+// the first test.
+#include "tests/support/TestApplication.h"
 
 namespace fonttest {
 
-class AppEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "font_test";
-        static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<QApplication> app_;
-};
-
-inline ::testing::Environment* const kAppEnvironment = ::testing::AddGlobalTestEnvironment(new AppEnvironment);
+inline const bool kApplicationBeforeTests = testsupport::TestApplicationBeforeTests("font_test");
 
 }  // namespace fonttest

@@ -15,6 +15,8 @@
 #include "platform/EventPump.h"
 #include "tests/pages/loader/fonts/FontFixture.h"
 #include "tests/pages/loader/fonts/FontTestApp.h"
+#include "tests/support/BoxRecorder.h"
+#include "tests/support/GuiCodePageScope.h"
 #include "tests/support/TempDir.h"
 
 #include <QApplication>
@@ -86,19 +88,10 @@ public:
     void FillDownloadGrid() override { ++gridFills; }
 };
 
-struct Box {
-    TBoxKind kind;
-    std::string caption, text;
-};
-
 class FontBuilders : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::SetProgramFilePath(dir.File("MorvinLoader"));
-        SetBoxHook([this](TBoxKind kind, const std::string& caption, const std::string& text) {
-            boxes.push_back({kind, caption, text});
-            return boxAnswer;
-        });
         SetFileDialogHook([this](QFileDialog& dialog, std::string& path) {
             dialogFilters = dialog.nameFilters();
             dialogFolder = dialog.directory().absolutePath().toStdString();
@@ -113,7 +106,6 @@ protected:
     }
     void TearDown() override {
         SetModalHook({});
-        SetBoxHook({});
         SetFileDialogHook({});
         SetFontDialogHook({});
         platform::SetProgramFilePath("");
@@ -122,8 +114,7 @@ protected:
 
     TempDir dir;
     RecordingHost host;
-    std::vector<Box> boxes;
-    bool boxAnswer = true;
+    testsupport::BoxRecorder boxes;   // boxes.answer: the answer to every box
     std::string chosenFile;
     QStringList dialogFilters;
     std::string dialogFolder;
@@ -163,6 +154,53 @@ TEST_F(FontBuilders, TrueTypeFontFileAndTableFiles) {
     EXPECT_EQ(dialogFolder, dir.File("TTF_Table"));
     ASSERT_EQ(dialogFilters.size(), 2);
     EXPECT_TRUE(dialogFilters[0].startsWith("*.bin (True Type Font Table)")) << dialogFilters[0].toStdString();
+}
+
+// The name a TrueType font or table file gives goes into the download file's header in the
+// printer's code page; a name the code page cannot hold (or that is not UTF-8) is refused
+// before an ID is asked, and nothing is written.
+TEST_F(FontBuilders, TrueTypeFileNamesGoIntoTheHeaderInTheCodePage) {
+    std::filesystem::create_directory(dir.File("TTF_Table"));
+    const struct {
+        const char* what;
+        const char* codePage;
+        void (*builder)(TFontHost&);
+        std::string file;
+        std::string headerName;   // empty: refused
+    } cases[] = {
+        {"German font under CP1252", "CP1252", AddTrueTypeFontFile, "B\xC3\xBCro.ttf", "B\xFCro"},
+        {"Russian table under CP1251", "CP1251", AddTrueTypeTable,
+         "TTF_Table/\xD0\x9F\xD1\x80\xD0\xBE\xD1\x88\xD0\xB8\xD0\xB2\xD0\xBA\xD0\xB0.bin", "\xCF\xF0\xEE\xF8\xE8\xE2\xEA\xE0"},
+        {"Japanese font under CP932", "CP932", AddTrueTypeFontFile, "\xE3\x83\xA9\xE3\x83\x99\xE3\x83\xAB.ttf",
+         "\x83\x89\x83\x78\x83\x8B"},
+        {"Japanese font under CP1252", "CP1252", AddTrueTypeFontFile, "\xE3\x83\xA9\xE3\x83\x99\xE3\x83\xAB.ttf", ""},
+        {"Russian table under CP1252", "CP1252", AddTrueTypeTable,
+         "TTF_Table/\xD0\x9F\xD1\x80\xD0\xBE\xD1\x88\xD0\xB8\xD0\xB2\xD0\xBA\xD0\xB0.bin", ""},
+        {"font name not UTF-8", "CP1252", AddTrueTypeFontFile, "B\xFCro.ttf", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::GuiCodePageScope codePage(c.codePage);
+        host.entries.clear(), host.types.clear(), host.names.clear(), host.picks.clear();
+        boxes.boxes.clear();
+        std::filesystem::remove_all(dir.File("Temp"));
+        chosenFile = dir.Write(c.file, "FONT");
+        host.pickAnswers = {"TE"};
+        c.builder(host);
+        if (c.headerName.empty()) {
+            EXPECT_TRUE(host.picks.empty());
+            EXPECT_TRUE(host.entries.empty());
+            EXPECT_FALSE(std::filesystem::exists(dir.File("Temp")));
+            EXPECT_EQ(boxes.boxes.size(), 1u);
+            continue;
+        }
+        EXPECT_TRUE(boxes.boxes.empty());
+        ASSERT_EQ(host.entries.size(), 1u);
+        const std::string written = TempDir::Read(host.entries[0].file);
+        const bool table = c.builder == AddTrueTypeTable;
+        EXPECT_EQ(written, std::string(table ? "\r\n~MDELB,E\r\n~H,TTF_TABLE,E" : "\r\n~MDELC,E\r\n~H,TTF,E") +
+                               c.headerName + ",4\rFONT");
+    }
 }
 
 TEST_F(FontBuilders, SameIdReplacesTheEarlierFile) {
@@ -262,6 +300,28 @@ TEST_F(FontBuilders, InstalledTrueTypeFontFromTheList) {
     EXPECT_EQ(host.entries.size(), 1u);
 }
 
+// The list shows each font's file by its name (the full path is the cell's tip and what a
+// choice returns) and opens with the preview of its current row.
+TEST(TrueTypeFontList, ShowsFileNamesWithTheirPathsAsTipsAndPreviewsTheCurrentRowAtOnce) {
+    TfrmDownloadTTFSelect form;
+    ASSERT_GT(form.StringGrid1->rowCount(), 0);
+    ASSERT_EQ(form.StringGrid1->currentRow(), 0);
+    const QString first = form.StringGrid1->item(0, 0)->text();
+    EXPECT_EQ(form.stText->text(), first);
+    EXPECT_EQ(form.stText->font().family(), first.section('(', 0, 0).trimmed());
+    for (int r = 0; r < form.StringGrid1->rowCount(); ++r) {
+        QTableWidgetItem* file = form.StringGrid1->item(r, 1);
+        const std::string path = file->data(Qt::UserRole).toByteArray().toStdString();
+        ASSERT_EQ(path.front(), '/') << path;
+        EXPECT_EQ(file->text(), FileNameToQ(path.substr(path.find_last_of('/') + 1))) << path;
+        EXPECT_EQ(file->toolTip(), FileNameToQ(path));
+    }
+    form.StringGrid1->setCurrentCell(form.StringGrid1->rowCount() - 1, 0);
+    form.Button1Click();
+    EXPECT_EQ(form.FontFile,
+              form.StringGrid1->item(form.StringGrid1->rowCount() - 1, 1)->data(Qt::UserRole).toByteArray().toStdString());
+}
+
 TEST(TrueTypeFontRows, FilterNamesSizesAndOrder) {
     TempDir dir;
     const std::string ttf = dir.Write("a.ttf", "1234");
@@ -354,7 +414,7 @@ TEST_F(FontBuilders, AsianFontFileAndEntry) {
     EXPECT_EQ(written.size(), header.size() + 281792 + 281 + 1 + 3);
     ASSERT_EQ(host.entries.size(), 1u);
     EXPECT_EQ(host.entries[0], (Entry{"ASIAN", "AZ2", path, "", int64_t(written.size())}));
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(boxes.boxes.empty());
 }
 
 TEST_F(FontBuilders, AsianFontDuplicatesAndPrinterIds) {
@@ -364,26 +424,26 @@ TEST_F(FontBuilders, AsianFontDuplicatesAndPrinterIds) {
     host.AddDownloadEntry("LBL", "label", "/label.cmd", "", 1);
     QStringList items;
 
-    boxAnswer = false;  // No to the list duplicate: nothing changes
+    boxes.answer = false;  // No to the list duplicate: nothing changes
     SetModalHook(AsianAnswers(1, 0, 1, &items));
     AddAsianFont(host);
     EXPECT_EQ(items, QStringList({"1", "2", "3:Used", "4"}));
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].kind, TBoxKind::WarningYesNo);
-    EXPECT_EQ(boxes[0].caption, "XeLoader");
-    EXPECT_EQ(boxes[0].text, "Duplicate file in download list. Do you want to overwrite it ?");
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].kind, TBoxKind::WarningYesNo);
+    EXPECT_EQ(boxes.boxes[0].caption, "XeLoader");
+    EXPECT_EQ(boxes.boxes[0].text, "Duplicate file in download list. Do you want to overwrite it ?");
     EXPECT_EQ(host.entries.size(), 2u);
 
-    boxAnswer = true;  // Yes to the printer duplicate, with the language's question
+    boxes.answer = true;  // Yes to the printer duplicate, with the language's question
     host.loaderTexts = {{"Title_SelAsianFont", "Asian"}, {"Msg_ExistInPrinter", "In printer, overwrite?"}};
     SetModalHook(AsianAnswers(1, 0, 2));
     AddAsianFont(host);
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[1].text, "In printer, overwrite?");
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_EQ(boxes.boxes[1].text, "In printer, overwrite?");
     ASSERT_EQ(host.entries.size(), 3u);
     EXPECT_EQ(host.entries[2].name, "AZ3");
 
-    boxAnswer = true;  // Yes to the list duplicate: the old entry goes, the new one comes last
+    boxes.answer = true;  // Yes to the list duplicate: the old entry goes, the new one comes last
     SetModalHook(AsianAnswers(1, 0, 1));
     AddAsianFont(host);
     ASSERT_EQ(host.entries.size(), 3u);
@@ -409,7 +469,7 @@ TEST_F(FontBuilders, AsianFontWithoutTheSetsCharactersIsRefused) {
     };
     chosenFont = {"DejaVu Sans Mono", "", 24};
     for (const Case& c : cases) {
-        boxes.clear();
+        boxes.boxes.clear();
         SetModalHook([inner = AsianAnswers(c.set, 1, 0)](QDialog& d) {
             const int result = inner(d);
             if (dynamic_cast<TfrmSelectID*>(&d)) return result;
@@ -417,10 +477,10 @@ TEST_F(FontBuilders, AsianFontWithoutTheSetsCharactersIsRefused) {
             return int(QDialog::Rejected);
         });
         AddAsianFont(host);
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].kind, TBoxKind::Error);
-        EXPECT_EQ(boxes[0].caption, "Error");
-        EXPECT_EQ(boxes[0].text, c.text);
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].kind, TBoxKind::Error);
+        EXPECT_EQ(boxes.boxes[0].caption, "Error");
+        EXPECT_EQ(boxes.boxes[0].text, c.text);
     }
     EXPECT_TRUE(host.entries.empty());
     EXPECT_FALSE(std::filesystem::exists(dir.File("Temp")));
@@ -477,8 +537,8 @@ TEST_F(FontBuilders, AsianFontAcceptsTheProposalOfEverySet) {
         SetFontDialogHook(AcceptTheDialog(&listed));
         SetModalHook(AsianAnswers(set, 0, set));
         AddAsianFont(host);
-        EXPECT_TRUE(boxes.empty()) << set << ": " << (boxes.empty() ? "" : boxes[0].text);
-        boxes.clear();
+        EXPECT_TRUE(boxes.boxes.empty()) << set << ": " << (boxes.boxes.empty() ? "" : boxes.boxes[0].text);
+        boxes.boxes.clear();
         const std::string written = TempDir::Read(dir.File("Temp/MorvinLoader_AZ" + std::to_string(set + 1) + ".Bin"));
         EXPECT_NE(written.find(headers[set]), std::string::npos) << set;
         // The dialog lists fixed-pitch faces that cover the set, the proposal among them.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 
 using namespace udisktest;
 using testsupport::TempDir;
@@ -173,4 +174,34 @@ TEST(UsbDrives, MountTableGivesTheRemovableDrives) {
     udisk::SetUsbDriveSource("", {});
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed[0].root, "/mnt/usb");
+}
+
+// A source that is a FIFO, an endless device, or larger than a download may be (1.2 GB here,
+// sparse; past 4 GiB the header's 32-bit sizes would wrap) is refused before it is read, with
+// the file named, and nothing is written to the drive.
+TEST(UsbDiskDownload, SourcesThatAreNoFilesOrTooLargeAreNotRead) {
+    TempDir src, drive;
+    const std::string base = udisk::LabelDir(drive.Path().string());
+    udisk::CreateUsbFolderLayout(base);
+    const std::string fifo = src.File("fifo.txt");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string big = src.Write("big.txt", "head");
+    fs::resize_file(big, 1200ull * 1000 * 1000);
+    const struct {
+        std::string path;
+        const char* says;
+    } sources[] = {{fifo, "is not a regular file"}, {"/dev/zero", "is not a regular file"}, {big, "64 MiB"}};
+    for (const auto& s : sources) {
+        for (const char* type : {"TXT", "LBL", "DBF", "CSV"}) {
+            SCOPED_TRACE(s.path + " " + type);
+            try {
+                udisk::WriteUsbDownloadEntry(base, type, "N", s.path, ";");
+                ADD_FAILURE() << "written";
+            } catch (const UDiskError& e) {
+                EXPECT_NE(std::string(e.what()).find("\"" + s.path + "\""), std::string::npos) << e.what();
+                EXPECT_NE(std::string(e.what()).find(s.says), std::string::npos) << e.what();
+            }
+        }
+    }
+    for (const char* folder : {"TEXT", "LBL", "DBF"}) EXPECT_TRUE(TempDir::Names(base + "/" + folder).empty());
 }

@@ -1,0 +1,106 @@
+// Timing and memory of reading outside files, run by hand: a 12 MB settings file of blank lines
+// (and one of key lines) loaded and read as the settings store reads it, and JPEG pictures of
+// 8192 x 8192 dots made of thousands of empty scans, refused before decoding. Each measurement
+// runs in a child of its own so its peak memory is its own. Prints one line per measurement.
+#include "platform/Jpeg.h"
+#include "printer/IniFile.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const std::string kGreyProgressiveJpeg(
+    "\xFF\xD8\xFF\xE0\x00\x10\x4A\x46\x49\x46\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00\xFF\xDB\x00\x43"
+    "\x00\x10\x0B\x0C\x0E\x0C\x0A\x10\x0E\x0D\x0E\x12\x11\x10\x13\x18\x28\x1A\x18\x16\x16\x18\x31\x23"
+    "\x25\x1D\x28\x3A\x33\x3D\x3C\x39\x33\x38\x37\x40\x48\x5C\x4E\x40\x44\x57\x45\x37\x38\x50\x6D\x51"
+    "\x57\x5F\x62\x67\x68\x67\x3E\x4D\x71\x79\x70\x64\x78\x5C\x65\x67\x63\xFF\xC2\x00\x0B\x08\x00\x08"
+    "\x00\x08\x01\x01\x11\x00\xFF\xC4\x00\x14\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+    "\x00\x00\x00\x06\xFF\xDA\x00\x08\x01\x01\x00\x00\x00\x01\x41\xFF\xC4\x00\x14\x10\x01\x00\x00\x00"
+    "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\xFF\xDA\x00\x08\x01\x01\x00\x01\x05\x02\x7F"
+    "\xFF\xC4\x00\x14\x10\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\xFF\xDA"
+    "\x00\x08\x01\x01\x00\x06\x3F\x02\x7F\xFF\xC4\x00\x14\x10\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+    "\x00\x00\x00\x00\x00\x00\x00\xFF\xDA\x00\x08\x01\x01\x00\x01\x3F\x21\x7F\xFF\xDA\x00\x08\x01\x01"
+    "\x00\x00\x00\x10\x7F\xFF\xC4\x00\x14\x10\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+    "\x00\x00\x00\xFF\xDA\x00\x08\x01\x01\x00\x01\x3F\x10\x7F\xFF\xD9",
+    280);
+
+std::string WithJpegSize(std::string jpeg, int width, int height) {
+    const size_t sof = jpeg.find("\xFF\xC2");
+    jpeg[sof + 5] = static_cast<char>(height >> 8), jpeg[sof + 6] = static_cast<char>(height & 0xFF);
+    jpeg[sof + 7] = static_cast<char>(width >> 8), jpeg[sof + 8] = static_cast<char>(width & 0xFF);
+    return jpeg;
+}
+
+std::string WithEmptyScans(const std::string& jpeg, int extra) {
+    const std::string scan("\xFF\xDA\x00\x08\x01\x01\x00\x01\x3F\x10", 10);
+    std::string bytes = jpeg.substr(0, jpeg.size() - 2);
+    for (int i = 0; i < extra; ++i) bytes += scan;
+    return bytes + "\xFF\xD9";
+}
+
+// Runs work in a child; prints its wall time and the child's peak resident memory.
+void Measure(const char* what, const std::function<std::string()>& work) {
+    std::fflush(stdout);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const auto start = std::chrono::steady_clock::now();
+        const std::string result = work();
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        std::printf("%-48s %9.1f ms  %s\n", what, ms, result.c_str());
+        std::fflush(stdout);
+        ::_exit(0);
+    }
+    int status = 0;
+    rusage usage{};
+    ::wait4(child, &status, 0, &usage);
+    std::printf("%-48s peak %ld MiB\n", "", usage.ru_maxrss / 1024);
+    std::fflush(stdout);
+}
+
+std::string ReadSettings(const std::string& path) {
+    IniFile ini(path);
+    long found = 0;
+    // About as many reads as the settings store makes.
+    for (int i = 0; i < 300; ++i) found += !ini.ReadString("Main", "Key" + std::to_string(i), "").empty();
+    return "keys found " + std::to_string(found);
+}
+
+}  // namespace
+
+int main() {
+    char folder[] = "/tmp/bench-files-XXXXXX";
+    if (!::mkdtemp(folder)) return 1;
+    const std::string blanks = std::string(folder) + "/blank.ini";
+    const std::string keys = std::string(folder) + "/keys.ini";
+    {
+        std::ofstream out(blanks, std::ios::binary);
+        out << std::string(12 * 1000 * 1000, '\n') << "[Main]\nKey1=1\n";
+        std::ofstream more(keys, std::ios::binary);
+        for (long i = 0; more.tellp() < 12 * 1000 * 1000; ++i) more << "[S" << i % 1000 << "]\nK" << i << "=v\n";
+        more << "[Main]\nKey1=1\n";
+    }
+    Measure("12 MB settings file of blank lines", [&] { return ReadSettings(blanks); });
+    Measure("12 MB settings file of sections and keys", [&] { return ReadSettings(keys); });
+    for (int scans : {1000, 5000}) {
+        const std::string jpeg = WithEmptyScans(WithJpegSize(kGreyProgressiveJpeg, 8192, 8192), scans);
+        const std::string what = "JPEG 8192 x 8192, " + std::to_string(scans) + " empty scans (" +
+                                 std::to_string(jpeg.size() / 1024) + " KiB)";
+        Measure(what.c_str(), [&] {
+            std::string error;
+            const bool decoded = platform::DecodeJpegRows(jpeg, platform::JpegLimits{}, [](int, int) {},
+                                                          [](int, const uint8_t*) {}, &error);
+            return decoded ? std::string("decoded") : "refused: " + error;
+        });
+    }
+    std::remove(blanks.c_str());
+    std::remove(keys.c_str());
+    ::rmdir(folder);
+    return 0;
+}

@@ -1,0 +1,116 @@
+// Reading outside files: only regular files are read, the open never waits, and each kind of
+// file has a size limit that is checked before a byte is read.
+#include "platform/FileRead.h"
+
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using testsupport::TempDir;
+
+namespace {
+
+void MakeSparse(const std::string& path, uint64_t size) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
+    ::close(fd);
+}
+
+}  // namespace
+
+// A FIFO without a writer, a FIFO whose writer never writes nor closes, an endless device, a
+// folder and a socket: each is refused at once, with nothing read and a message naming it.
+TEST(FileRead, OnlyRegularFilesAreReadAndNothingWaits) {
+    TempDir dir;
+    const std::string fifo = dir.File("fw.bin");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string heldFifo = dir.File("held.bin");
+    ASSERT_EQ(::mkfifo(heldFifo.c_str(), 0600), 0);
+    // A reader end of our own lets the writer open without waiting; the writer then holds it.
+    const int keepReader = ::open(heldFifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int writer = ::open(heldFifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    const std::string socketPath = dir.File("s.bin");
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+    struct Case {
+        const char* name;
+        std::string path;
+        platform::ReadStatus status;
+    } cases[] = {
+        {"FIFO without a writer", fifo, platform::ReadStatus::NotRegular},
+        {"FIFO held open by a writer", heldFifo, platform::ReadStatus::NotRegular},
+        {"endless device", "/dev/zero", platform::ReadStatus::NotRegular},
+        {"folder", dir.Path().string(), platform::ReadStatus::NotRegular},
+        {"socket", socketPath, platform::ReadStatus::Unreadable},
+        {"missing file", dir.File("none.bin"), platform::ReadStatus::Missing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (platform::FileKind kind : {platform::FileKind::Firmware, platform::FileKind::PrinterModels}) {
+            std::string bytes = "stale";
+            const platform::FileReadResult read = platform::ReadFileOfKind(c.path, kind, bytes);
+            EXPECT_EQ(read.Status, c.status);
+            EXPECT_EQ(bytes, "");
+            EXPECT_NE(read.Message.find("\"" + c.path + "\""), std::string::npos) << read.Message;
+        }
+    }
+    std::string bytes;
+    EXPECT_TRUE(platform::ReadFileOfKind(dir.Write("ok.bin", std::string("a\0b", 3)), platform::FileKind::Firmware, bytes).ok());
+    EXPECT_EQ(bytes, std::string("a\0b", 3));
+    ::close(sock);
+    ::close(writer);
+    ::close(keepReader);
+}
+
+// A file one byte above its kind's limit is refused from its size alone, with the file and the
+// limit named; one at the limit reads whole.
+TEST(FileRead, EachKindHasASizeLimit) {
+    TempDir dir;
+    struct Case {
+        platform::FileKind kind;
+        const char* limit;
+    } cases[] = {
+        {platform::FileKind::Firmware, "256 MiB"}, {platform::FileKind::CommandFile, "256 MiB"},
+        {platform::FileKind::Download, "64 MiB"},  {platform::FileKind::Picture, "260 MiB"},
+        {platform::FileKind::Font, "256 MiB"},     {platform::FileKind::PrinterModels, "16 MiB"},
+        {platform::FileKind::Settings, "16 MiB"},  {platform::FileKind::Language, "1 MiB"},
+    };
+    const std::string path = dir.File("big");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(platform::FileKindName(c.kind));
+        MakeSparse(path, platform::FileKindLimit(c.kind) + 1);
+        std::string bytes;
+        const platform::FileReadResult read = platform::ReadFileOfKind(path, c.kind, bytes);
+        EXPECT_EQ(read.Status, platform::ReadStatus::TooLarge);
+        EXPECT_TRUE(bytes.empty());
+        EXPECT_NE(read.Message.find("\"" + path + "\""), std::string::npos) << read.Message;
+        EXPECT_NE(read.Message.find(c.limit), std::string::npos) << read.Message;
+        uint64_t size = 1;
+        EXPECT_EQ(platform::CheckFileOfKind(path, c.kind, size).Status, platform::ReadStatus::TooLarge);
+    }
+    // USB-disk files carry 32-bit sizes: no kind's limit comes near them.
+    for (const Case& c : cases) EXPECT_LT(platform::FileKindLimit(c.kind), uint64_t(1) << 31);
+
+    MakeSparse(path, 1000);
+    std::string bytes;
+    EXPECT_TRUE(platform::ReadFileLimited(path, 1000, platform::FileKind::Download, bytes).ok());
+    EXPECT_EQ(bytes.size(), 1000u);
+    EXPECT_EQ(platform::ReadFileLimited(path, 999, platform::FileKind::Download, bytes).Status,
+              platform::ReadStatus::TooLarge);
+    EXPECT_TRUE(bytes.empty());
+    uint64_t size = 0;
+    EXPECT_TRUE(platform::CheckFileOfKind(path, platform::FileKind::Download, size).ok());
+    EXPECT_EQ(size, 1000u);
+}

@@ -442,7 +442,7 @@ void TXeDoctorFrame::Btn_SendFileClick() {
     if (const platform::FileReadResult read = platform::ReadFileOfKind(path, platform::FileKind::CommandFile, bytes);
         !read.ok()) {
         const bool opened = read.Status == platform::ReadStatus::NotRegular || read.Status == platform::ReadStatus::TooLarge;
-        ShowBox(TBoxKind::Error, ApplicationTitle(), opened ? read.Message : "Cannot open file \"" + path + "\".");
+        ShowBox(TBoxKind::Error, ApplicationTitle(), opened ? read.Message : "Cannot open file \"" + platform::FileNameInText(path) + "\".");
         return;
     }
     printer.ReopenLastPort();

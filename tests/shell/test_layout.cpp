@@ -399,6 +399,46 @@ TEST_F(Layout, DownloadListHasARealHeaderAndShowsLongPathsFromTheirStart) {
     page.Btn_ClearAllClick();
 }
 
+// The download list shows every column without scrolling sideways in every language, in
+// MorvinLoader's download tab and in MorvinUpdate's composer, where translated button
+// captions take more of the width.
+TEST_F(Layout, DownloadListShowsEveryColumnInEveryLanguage) {
+    const struct {
+        const char* language;
+        const char* codePage;
+        const char* file;   // nullptr: no language file, the design texts
+    } languages[] = {
+        {"en", "CP1252", nullptr},
+        {"de", "CP1252", shelltest::kGermanLanguageFile},
+        {"ru", "CP1251", shelltest::kRussianLanguageFile},
+        {"ja", "CP932", shelltest::kJapaneseLanguageFile},
+    };
+    for (const auto& l : languages) {
+        for (TTool tool : {TTool::Loader, TTool::Update}) {
+            SCOPED_TRACE(std::string(l.language) + (tool == TTool::Loader ? ", MorvinLoader" : ", MorvinUpdate"));
+            testsupport::GuiCodePageScope codePage(l.codePage);
+            if (l.file) dir_.Write("language.lng", l.file);
+            TMainForm& f = Start(tool);
+            f.show();
+            TXeLoaderFrame& page = *f.LoaderFrame;
+            if (tool == TTool::Update)
+                f.UpdateFrame->Btn_ObjDownloadClick();
+            else
+                page.PageCtrl_Main->setCurrentWidget(page.Tab_Download);
+            QCoreApplication::processEvents();
+            QTableWidget& grid = *page.Grid_Download;
+            QHeaderView* header = grid.horizontalHeader();
+            const int room = grid.viewport()->width();
+            EXPECT_EQ(grid.horizontalScrollBar()->maximum(), 0);
+            for (int c = 0; c < header->count(); ++c)
+                EXPECT_LE(header->sectionPosition(c) + header->sectionSize(c), room)
+                    << grid.horizontalHeaderItem(c)->text().toStdString();
+            form_.reset();
+            std::filesystem::remove(dir_.File("language.lng"));
+        }
+    }
+}
+
 TEST_F(Layout, PortDialogListHasARealHeader) {
     TMainForm& f = Start(TTool::Config);
     TPortSettingForm dialog(&f);

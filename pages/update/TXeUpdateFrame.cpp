@@ -16,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -402,6 +403,24 @@ template <class Search> void TXeUpdateFrame::RunSearch(Search search) {
         if (e) Btn_Stop->setEnabled(true);
     });
     if (!guard.Acquired()) return;
+    // Closing the window leaves the search: the read in progress stops, the port closes, and
+    // the window's close follows once the search is over.
+    VorlaPrinter& printer = Controller.UnitPrinter();
+    QWidget* top = window();
+    struct Leavable {
+        VorlaPrinter& printer;
+        QWidget* top;
+        TXeUpdateFrame* frame;
+        ~Leavable() {
+            printer.Port.StopRequest = nullptr;
+            printer.Port.PumpWhileWaiting = false;
+            top->removeEventFilter(frame);
+        }
+    } leavable{printer, top, this};
+    leaveSearch_ = false;
+    printer.Port.StopRequest = &leaveSearch_;
+    printer.Port.PumpWhileWaiting = true;
+    top->installEventFilter(this);
     Controller.ClearFoundPrinters();
     try {
         search();
@@ -414,6 +433,11 @@ template <class Search> void TXeUpdateFrame::RunSearch(Search search) {
     }
     FillPrinterGrid();
     ShowRowInStatusBar(0);
+}
+
+bool TXeUpdateFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (searching_ && watched == window() && event->type() == QEvent::Close) leaveSearch_ = true;
+    return QFrame::eventFilter(watched, event);
 }
 
 void TXeUpdateFrame::Btn_USBClick() {

@@ -7,6 +7,7 @@
 
 #include <QFrame>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -124,6 +125,9 @@ public slots:
     void DetailButtonMouseDown(int row);
     void StopButtonMouseDown(int row);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     template <class Search> void RunSearch(Search search);
     void StartRun(int kind);
@@ -138,5 +142,7 @@ private:
     void CheckLcdFile(QLineEdit* edit, const char* mark, const std::string& message);
 
     bool searching_ = false;
+    // Set when the window is closed during a search: the search is left within a second.
+    std::atomic<bool> leaveSearch_{false};
     std::unique_ptr<TMemoryStream> stream_;
 };

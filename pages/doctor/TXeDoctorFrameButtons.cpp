@@ -182,8 +182,11 @@ void TXeDoctorFrame::Btn_DotTestClick() {
     restartTimer();
     std::string all, rest;
     printer.SetByteReadMode(true);
-    // A report that never ends (bytes that keep coming without "Bad Dot") fails the test.
-    const ReplyBounds bounds(ReplyKind::Settings, printer.Port.LineBytesPerSecond(), 90000);
+    // A report that never ends (bytes that keep coming without "Bad Dot") fails the test. The
+    // printer measures dot by dot and may pause up to the idle limit between lines, so the
+    // time allowed is half an hour rather than the line's time for the bytes.
+    constexpr int kDotTestMostMs = 30 * 60 * 1000;
+    const ReplyBounds bounds(ReplyKind::Settings, printer.Port.LineBytesPerSecond(), kDotTestMostMs);
     static const std::string kBadDot = "Bad Dot";
     for (;;) {
         PumpMessages();

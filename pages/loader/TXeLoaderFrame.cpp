@@ -328,7 +328,7 @@ void TXeLoaderFrame::RefreshPrinterDirectory() {
     VorlaPrinter& printer = UnitPrinter();
     printer.ReopenLastPort();
     printer.SendCommand("\r\n~MDIR\r\n");
-    const std::string reply = printer.ReadAll();
+    const std::string reply = printer.ReadAll(ReplyKind::Directory);
     printer.ClosePort();
 
     const loaderdir::Listing listing = loaderdir::ParseDirectoryReply(reply);

@@ -138,6 +138,11 @@ struct PrinterSimulator::State {
     size_t holdAfterBytes = 0;   // 0: never hold by itself
     bool keepRecord = true;
     FILE* recordFile = nullptr;
+    // The endless stream (StreamWithoutEnd): text, gap, limit and bytes queued so far.
+    std::string streamBytes;
+    int streamGapMs = 0;
+    size_t streamLimit = 0;
+    size_t streamQueued = 0;
 
     std::vector<ReceivedChunk> record;
     std::string stream;
@@ -482,6 +487,15 @@ void PrinterSimulator::Send(const std::string& bytes) {
     s_->Wake();
 }
 
+void PrinterSimulator::StreamWithoutEnd(const std::string& bytes, int gapMs, size_t totalLimit) {
+    std::lock_guard<std::mutex> l(s_->m);
+    s_->streamBytes = bytes;
+    s_->streamGapMs = std::max(0, gapMs);
+    s_->streamLimit = totalLimit;
+    s_->streamQueued = 0;
+    s_->Wake();
+}
+
 void PrinterSimulator::SetLinePacing(size_t burstBytes, int gapMs) {
     std::lock_guard<std::mutex> l(s_->m);
     s_->paceBytes = burstBytes;
@@ -737,6 +751,18 @@ void PrinterSimulator::Run() {
             }
             s.cv.notify_all();
             int64_t now = NowMs();
+            if (!s.streamBytes.empty()) {
+                // One more piece of the stream once the last one went out.
+                auto feed = [&](Conn& c) {
+                    if (!c.out.empty() || (s.streamLimit > 0 && s.streamQueued >= s.streamLimit)) return;
+                    const int64_t due = std::max(now, c.lastDueMs + s.streamGapMs);
+                    c.out.push_back({due, s.streamBytes});
+                    c.lastDueMs = due;
+                    s.streamQueued += s.streamBytes.size();
+                };
+                if (s.pty.fd >= 0) feed(s.pty);
+                for (auto& c : s.tcp) feed(c);
+            }
             auto want = [&](const Conn& c) {
                 short ev = s.hold ? 0 : POLLIN;
                 if (!c.out.empty()) {

@@ -303,7 +303,7 @@ TEST_F(PortDialog, ClosingOrCancelDuringASearchLeavesItAndThenCloses) {
         EXPECT_TRUE(shownWhileSearching);
         EXPECT_EQ(writesAfterLeaving, 0);   // the probe in progress ended, nothing more was asked
         EXPECT_EQ(port.OpenCount(), 0);
-        EXPECT_EQ(d->GridRowCount(), 2);    // the header and the one empty row: nothing found
+        EXPECT_EQ(d->GridRowCount(), 1);    // the header alone: nothing found
         EXPECT_FALSE(d->isVisible());
         EXPECT_EQ(d->result(), QDialog::Rejected);
         EXPECT_TRUE(d->Btn_OK->isEnabled());

@@ -78,7 +78,7 @@ TEST_F(TalkingPort, ComSearchTriesEveryBaudRateAndEnds) {
         expected.push_back("    Check COM1, Baudrate : " + std::to_string(baud));
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(dialog->MyStatusBar->PanelText(0), "    Search completed");
-    EXPECT_EQ(dialog->GridRowCount(), 2);   // no printer listed
+    EXPECT_EQ(dialog->GridRowCount(), 1);   // the header alone: no printer listed
     EXPECT_LT(took, 2 * 60 * 1000);
     EXPECT_TRUE(dialog->Btn_OK->isEnabled());
 }

@@ -1,5 +1,7 @@
 #include "platform/FileRead.h"
 
+#include "platform/CodePage.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -19,8 +21,11 @@ std::string MiBText(uint64_t bytes) {
 
 FileReadResult Fail(ReadStatus status, std::string message) { return {status, std::move(message)}; }
 
+// A path inside a message: messages are printer-side text, in the code page.
+std::string Quoted(const std::string& path) { return "\"" + FileNameInText(path) + "\""; }
+
 FileReadResult TooLarge(const std::string& path, uint64_t limit, FileKind kind) {
-    return Fail(ReadStatus::TooLarge, "\"" + path + "\" is larger than " + MiBText(limit) + ", the most a " +
+    return Fail(ReadStatus::TooLarge, Quoted(path) + " is larger than " + MiBText(limit) + ", the most a " +
                                           FileKindName(kind) + " may hold.");
 }
 
@@ -28,8 +33,8 @@ FileReadResult TooLarge(const std::string& path, uint64_t limit, FileKind kind) 
 FileReadResult CheckOpenFile(int fd, const std::string& path, uint64_t limit, FileKind kind, uint64_t& size) {
     struct stat st {};
     if (::fstat(fd, &st) != 0)
-        return Fail(ReadStatus::Unreadable, "Cannot read file \"" + path + "\". " + std::strerror(errno));
-    if (!S_ISREG(st.st_mode)) return Fail(ReadStatus::NotRegular, "\"" + path + "\" is not a regular file.");
+        return Fail(ReadStatus::Unreadable, "Cannot read file " + Quoted(path) + ". " + std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) return Fail(ReadStatus::NotRegular, Quoted(path) + " is not a regular file.");
     if (st.st_size < 0 || static_cast<uint64_t>(st.st_size) > limit) return TooLarge(path, limit, kind);
     size = static_cast<uint64_t>(st.st_size);
     return {};
@@ -42,7 +47,7 @@ int OpenForReading(const std::string& path, FileReadResult& result) {
     if (fd < 0) {
         const int err = errno;
         result = Fail(err == ENOENT || err == ENOTDIR ? ReadStatus::Missing : ReadStatus::Unreadable,
-                      "Cannot open file \"" + path + "\". " + std::strerror(err));
+                      "Cannot open file " + Quoted(path) + ". " + std::strerror(err));
     }
     return fd;
 }
@@ -119,7 +124,7 @@ FileReadResult ReadFileLimited(const std::string& path, uint64_t limit, FileKind
             const int err = errno;
             bytes.clear();
             bytes.shrink_to_fit();
-            return Fail(ReadStatus::Unreadable, "Cannot read file \"" + path + "\". " + std::strerror(err));
+            return Fail(ReadStatus::Unreadable, "Cannot read file " + Quoted(path) + ". " + std::strerror(err));
         }
         if (n == 0) break;
         bytes.append(buffer, static_cast<size_t>(n));

@@ -70,6 +70,8 @@ public:
         return ::ioctl(fd_, TIOCOUTQ, &n) == 0 && n > 0 ? n : 0;
     }
     void Discard() override { ::tcflush(fd_, TCOFLUSH); }
+    long WrittenSinceOpen() override { return written; }
+    long written = 0;
 
 private:
     int fd_;
@@ -77,18 +79,22 @@ private:
 
 class FdPortDevice : public PortDevice {
 public:
-    explicit FdPortDevice(int fd) : fd_(fd) {}
+    explicit FdPortDevice(int fd) : fd_(fd), queue_(fd) {}
     ~FdPortDevice() override {
-        if (::isatty(fd_)) {
-            TtyOutputQueue queue(fd_);
-            DrainOrDiscard(queue);
-        }
+        if (Output()) DrainOnClose(queue_);
         ::close(fd_);
+    }
+
+    OutputQueue* Output() override {
+        if (drained_ || !::isatty(fd_)) return nullptr;
+        drained_ = true;   // the closing wait is taken once
+        return &queue_;
     }
 
     IoResult Write(const void* data, size_t length) override {
         for (;;) {
             ssize_t n = ::write(fd_, data, length);
+            if (n > 0) queue_.written += static_cast<long>(n);
             if (n >= 0) return {IoStatus::Done, static_cast<long>(n), 0};
             if (errno != EINTR) return Classify(fd_, errno);
         }
@@ -138,6 +144,8 @@ public:
 
 private:
     int fd_;
+    TtyOutputQueue queue_;
+    bool drained_ = false;
 };
 
 constexpr int kDrainPollMs = 10;
@@ -147,11 +155,22 @@ PortOpener g_opener;
 
 }  // namespace
 
-bool DrainOrDiscard(OutputQueue& queue) {
+bool DrainOnClose(OutputQueue& queue) {
+    const bool hasSent = queue.WrittenSinceOpen() > queue.Queued();
+    return DrainOrDiscard(queue, hasSent ? kCloseStalledWriteMs : kCloseNoProgressMs);
+}
+
+void ClosePortDevice(std::unique_ptr<PortDevice>& device) {
+    if (!device) return;
+    if (OutputQueue* queue = device->Output()) DrainOnClose(*queue);
+    device.reset();
+}
+
+bool DrainOrDiscard(OutputQueue& queue, int noProgressMs) {
     long queued = queue.Queued();
     int64_t lastMove = NowMs();
     while (queued > 0) {
-        if (NowMs() - lastMove >= kCloseNoProgressMs) {
+        if (NowMs() - lastMove >= noProgressMs) {
             queue.Discard();
             return true;
         }

@@ -32,6 +32,8 @@ int ErrorWouldBlock();    // EAGAIN
 int ErrorDeviceIo();      // EIO
 int ErrorDeviceGone();    // ENODEV
 
+class OutputQueue;
+
 class PortDevice {
 public:
     virtual ~PortDevice() = default;
@@ -46,6 +48,9 @@ public:
     // XON/XOFF, raw mode, receiver on, modem lines ignored, DTR on. False when the device is
     // not a serial line or refuses the settings.
     virtual bool SetSerialLine(int baud) = 0;
+    // What the line still holds for output, looked at when it closes; null when the device
+    // keeps nothing back (ClosePortDevice then just closes it).
+    virtual OutputQueue* Output() { return nullptr; }
 };
 
 // What a closing line still holds for output. Closing a serial line that cannot send (RTS/CTS
@@ -56,15 +61,27 @@ public:
     virtual ~OutputQueue() = default;
     virtual long Queued() = 0;    // bytes not yet sent; 0 when none or not known
     virtual void Discard() = 0;   // throws away what is still queued
+    // Bytes the writes handed to the line since it was opened (sent or still queued).
+    virtual long WrittenSinceOpen() { return 0; }
 };
 
-// How long a closing line may go without sending a byte before its output is discarded: the
-// serial write time-outs for one byte (100 ms per byte plus 200 ms).
+// How long a closing line that has sent nothing since its open may go without sending a byte
+// before its output is discarded: the serial write time-outs for one byte (100 ms per byte
+// plus 200 ms). So a search moves on past a port where nothing listens.
 constexpr int kCloseNoProgressMs = 300;
+// A line that has sent bytes since its open is a printer that takes data and may hold off for
+// a while (flow control while it writes its flash): its queued output gets the stalled-write
+// wait of a write (a 10 s wait and ten 1 s pauses without movement) before it is discarded.
+constexpr int kCloseStalledWriteMs = 20000;
 
 // Waits (on the platform clock) while the queue shrinks; once it has not moved for
-// kCloseNoProgressMs the rest is discarded. Returns true when something was discarded.
-bool DrainOrDiscard(OutputQueue& queue);
+// noProgressMs the rest is discarded. Returns true when something was discarded.
+bool DrainOrDiscard(OutputQueue& queue, int noProgressMs = kCloseNoProgressMs);
+// The wait of a closing line: the stalled-write wait when the line has sent bytes since its
+// open (more was written than is still queued), the short one otherwise.
+bool DrainOnClose(OutputQueue& queue);
+// Closes a device (resets the pointer) after the wait of a closing line for its output.
+void ClosePortDevice(std::unique_ptr<PortDevice>& device);
 
 // Opens a port by its Windows-shaped name ("COM3", "LPT1", a USB interface path) through the
 // installed opener; null when the name maps to no device or the device cannot be opened.

@@ -22,10 +22,19 @@ struct PortCloseOnExit {
 };
 
 // The printer does not record its opens as the current printer while a search runs; it does
-// again afterwards, also when the search ends by an error.
+// again afterwards, also when the search ends by an error. Meanwhile its port's waits let the
+// window handle its events and end once the user leaves the search.
 struct NotRecordingAsCurrent {
-    explicit NotRecordingAsCurrent(VorlaPrinter& p) : printer(p) { printer.RecordAsCurrent = false; }
-    ~NotRecordingAsCurrent() { printer.RecordAsCurrent = true; }
+    NotRecordingAsCurrent(VorlaPrinter& p, const std::atomic<bool>& leave) : printer(p) {
+        printer.RecordAsCurrent = false;
+        printer.Port.StopRequest = &leave;
+        printer.Port.PumpWhileWaiting = true;
+    }
+    ~NotRecordingAsCurrent() {
+        printer.RecordAsCurrent = true;
+        printer.Port.StopRequest = nullptr;
+        printer.Port.PumpWhileWaiting = false;
+    }
     VorlaPrinter& printer;
 };
 
@@ -146,8 +155,9 @@ void PrinterSearch::QueryEepromInto() {
 
 std::vector<std::string> PrinterSearch::Search(int interfaceChoice) {
     std::vector<std::string> rows;
+    leave_ = false;
     {
-        NotRecordingAsCurrent quiet(printer_);
+        NotRecordingAsCurrent quiet(printer_, leave_);
         switch (interfaceChoice) {
         case 1:
             SearchCom(rows);
@@ -157,13 +167,13 @@ std::vector<std::string> PrinterSearch::Search(int interfaceChoice) {
             break;
         case 3:
             SearchUsb(rows);
-            SearchCom(rows);
-            SearchDriver();
-            SearchNetwork(rows);
+            if (!leave_) SearchCom(rows);
+            if (!leave_) SearchDriver();
+            if (!leave_) SearchNetwork(rows);
             break;
         default:
             SearchUsb(rows);
-            SearchDriver();
+            if (!leave_) SearchDriver();
             break;
         }
         hooks_.ShowStatus(0, "    Search completed");
@@ -176,6 +186,7 @@ std::vector<std::string> PrinterSearch::Search(int interfaceChoice) {
 bool PrinterSearch::ProbeUsb() {
     PortCloseOnExit closer{printer_};
     QueryEepromInto();
+    if (leave_) return false;
     printer_.SendCommand(kIdentifyCommand);
     const std::string reply = printer_.ReadReply();
     printer_.ClosePort();
@@ -198,12 +209,14 @@ void PrinterSearch::SearchUsb(std::vector<std::string>& rows) {
     hooks_.ClearList(SearchList::Usb);
     bool listed = false;
     for (const std::string& name : printer_.GetUsbPrinterList()) {
+        if (leave_) break;
         hooks_.ShowStatus(1, "    Check " + name);
         Pump();
+        if (leave_) break;
         StartAttempt();
         printer_.OpenUsbPort(name);
         const std::string portNumber = printer_.GetUsbPortNumberText();
-        if (!ProbeUsb()) continue;
+        if (!ProbeUsb() || leave_) continue;
         hooks_.AddToList(SearchList::Usb, name);
         listed = true;
         rows.push_back(UsbSearchRow(FoundModel, FoundResolution, name, portNumber));
@@ -223,7 +236,7 @@ void PrinterSearch::SearchCom(std::vector<std::string>& rows) {
         const bool autoBaud = hooks_.AutoBaudRate();
         const std::vector<int> bauds = autoBaud ? ProbeBaudRates()
                                                 : std::vector<int>{StrToInt(hooks_.SelectedBaudRate())};
-        for (size_t i = 0; i < bauds.size(); ++i) {
+        for (size_t i = 0; i < bauds.size() && !leave_; ++i) {
             const int baud = bauds[i];
             StartAttempt();
             if (autoBaud && i > 0) {
@@ -231,12 +244,14 @@ void PrinterSearch::SearchCom(std::vector<std::string>& rows) {
                 printer_.OpenPortByName(name);
                 printer_.SetBaudRate(baud);
                 ProbeUsb();
+                if (leave_) break;
             }
             hooks_.ShowStatus(1, "    Check " + name + ", Baudrate : " + std::to_string(baud));
             Pump();
+            if (leave_) break;
             printer_.OpenPortByName(name);
             printer_.SetBaudRate(baud);
-            if (!ProbeCom()) continue;
+            if (!ProbeCom() || leave_) continue;
             rows.push_back(ComSearchRow(FoundModel, FoundResolution, baud, name));
             hooks_.ShowRows(rows);
             break;
@@ -258,12 +273,14 @@ void PrinterSearch::SearchNetwork(std::vector<std::string>& rows) {
     hooks_.ShowStatus(1, "    UDP Broadcast...");
     Pump();
     for (const std::string& entry : printer_.GetNetworkPrinterList()) {
+        if (leave_) break;
         std::vector<std::string> parts;
         cFunc::SplitText(",", entry, parts);
         const std::string ip = parts.empty() ? std::string() : parts[0];
         const std::string port = parts.size() > 1 ? parts[1] : std::string();
         hooks_.ShowStatus(1, "    Check " + ip + " : " + port);
         Pump();
+        if (leave_) break;
         StartAttempt();
         // The list holds only answers whose port line is a number; anything else is skipped.
         int portNumber = 0;
@@ -277,11 +294,13 @@ void PrinterSearch::SearchNetwork(std::vector<std::string>& rows) {
             PortCloseOnExit closer{printer_};
             printer_.OpenNetworkPort(ip, portNumber);
             QueryEepromInto();
+            if (leave_) break;
             printer_.SendCommand(kIdentifyCommand);
             const std::string reply = printer_.ReadUntil(5000, "F/W");
             printer_.ClosePort();
             accepted = ParseFirmwareReply(reply, FoundModel, FoundFirmware);
         }
+        if (leave_) break;
         if (accepted) {
             if (FoundResolution.empty()) FoundResolution = LookupResolution(FoundModel);
             rows.push_back(NetworkSearchRow(FoundModel, FoundResolution, ip, port));

@@ -2,6 +2,7 @@
 // The port-setting dialog's printer search: probes the printers on the USB printer interfaces,
 // the COM ports and the network, lists the spooler queues of the maker, and builds one row per
 // printer that answers. GUI-free: the dialog shows progress, rows and lists through hooks.
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,12 @@ public:
     // While set, the network search does nothing (the dialog is still opening).
     bool Initialising = false;
 
+    // Leaves a running search (called from the window's events, which the search lets run):
+    // the read in progress stops, the port is closed and Search returns with the rows found so
+    // far. The next Search starts afresh.
+    void Leave() { leave_ = true; }
+    bool Left() const { return leave_; }
+
 private:
     void StartAttempt();
     void Pump();
@@ -87,4 +94,5 @@ private:
 
     VorlaPrinter& printer_;
     PrinterSearchHooks& hooks_;
+    std::atomic<bool> leave_{false};
 };

@@ -2,6 +2,7 @@
 
 #include "platform/Asker.h"
 #include "platform/Clock.h"
+#include "platform/EventPump.h"
 #include "platform/PortDevice.h"
 #include "platform/Sockets.h"
 #include "platform/Spooler.h"
@@ -41,6 +42,7 @@ bool TCom::OpenByName(const std::string& name) {
     Close();
     SetLastOpenedDevice(name);
     Kind = 0;
+    LineBaud = 0;
     const bool serial = !name.empty() && name[0] == 'C';
     IsSerial = serial ? 1 : 0;
     if (serial && name.size() > kMaxSerialNameLength) return false;
@@ -92,7 +94,15 @@ bool TCom::OpenDriver(const std::string& printerName) {
 
 bool TCom::SetBaudRate(int baud) {
     if (!Handle) return false;
-    return Handle->SetSerialLine(baud);
+    if (!Handle->SetSerialLine(baud)) return false;
+    LineBaud = baud;
+    return true;
+}
+
+long TCom::LineBytesPerSecond() const {
+    constexpr long kFastestLine = 115200 / 10;
+    if (Kind == 0 && IsSerial == 1 && LineBaud > 0) return std::max<long>(1, LineBaud / 10);
+    return kFastestLine;
 }
 
 namespace {
@@ -113,6 +123,8 @@ constexpr int kChunkReadBoundMs = 30 * 30;
 constexpr int kByteReadBoundMs = 10 * 1;
 // A serial chunk read goes on taking bytes until the line has been quiet this long.
 constexpr int kSerialReadIntervalMs = 200;
+// Longest wait of a read between two event passes while the window may leave the search.
+constexpr int kPumpSliceMs = 50;
 
 bool StopAsked(const std::atomic<bool>* stop) { return stop && stop->load(); }
 
@@ -206,6 +218,11 @@ int TCom::WriteWithWaits(platform::PortDevice& dev, const char* bytes, int lengt
         if (end == WaitEnd::Gone) return 0;
         if (end == WaitEnd::Complete || end == WaitEnd::Stopped) break;
 
+        // Room the device had all along but did not report as writable (a socket reports room
+        // only once a third of its buffer is free) is taken now, so it does not count as
+        // progress of the pause that follows.
+        if (WriteRest(dev, req) == Attempt::Gone) return 0;
+        if (req.done >= req.length) break;
         const long before = req.done;
         if (!SleepUnlessStopped(WriteWaitMs, StopRequest)) break;
         if (WriteRest(dev, req) == Attempt::Gone) return 0;
@@ -305,7 +322,14 @@ bool TCom::ReadDevice(char* buffer, int size, int& count) {
         const int64_t until = got > 0 ? std::min(lastByte + kSerialReadIntervalMs, bound) : bound;
         const int64_t left = until - platform::NowMs();
         if (left <= 0) break;
-        const int ready = dev.Wait(platform::WaitReadable, static_cast<int>(left));
+        int slice = static_cast<int>(left);
+        if (PumpWhileWaiting) {
+            // The window handles its events between slices; leaving the search ends the read.
+            platform::ProcessEvents();
+            if (Stopping()) break;
+            slice = std::min(slice, kPumpSliceMs);
+        }
+        const int ready = dev.Wait(platform::WaitReadable, slice);
         if (ready & platform::WaitReadable) continue;
         if (ready & platform::WaitHangup) break;
     }
@@ -321,5 +345,5 @@ void TCom::Close() {
         Spool.reset();
     }
     Socket.Disconnect();
-    Handle.reset();
+    platform::ClosePortDevice(Handle);
 }

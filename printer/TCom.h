@@ -68,6 +68,17 @@ public:
     // Set by a transfer worker to its stop request: a write that waits on a printer that
     // takes nothing gives up when the request is set, so Stop ends the run. Not owned.
     const std::atomic<bool>* StopRequest = nullptr;
+    // Set while the main thread runs a search that the user may leave: the port's waits let
+    // the window handle its events every slice, and reads and waits end once StopRequest is set.
+    bool PumpWhileWaiting = false;
+    // Baud rate the serial line was last set to; 0 when no serial line is open.
+    int32_t LineBaud = 0;
+
+    // Bytes a second the open line can deliver: a serial line's baud rate over ten bits a
+    // byte; any other port counts as the fastest serial line the suite offers (115200 baud).
+    long LineBytesPerSecond() const;
+    // True once StopRequest is set.
+    bool Stopping() const { return StopRequest && StopRequest->load(); }
 
 private:
     int WriteWithWaits(platform::PortDevice& dev, const char* bytes, int length);

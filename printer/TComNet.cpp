@@ -3,6 +3,7 @@
 #include "printer/TCom.h"
 
 #include "platform/Clock.h"
+#include "platform/EventPump.h"
 #include "platform/Sockets.h"
 
 #include <algorithm>
@@ -19,6 +20,11 @@ constexpr char kSearchQuestion[] = "Where is Vorla Printer?";
 constexpr int kAnswerBufferSize = 1024;
 constexpr int kPauseAfterReceiveMs = 150;
 constexpr size_t kPortTextMax = 9;
+// Datagrams one search takes at most (a minute of answers at one per pause): a host that keeps
+// sending cannot keep the search going for ever.
+constexpr int kMaxSearchDatagrams = 400;
+// Slice of the pause while the window handles its events during a search it may leave.
+constexpr int kPumpSliceMs = 50;
 
 // Results of the last search, one address/port pair per answer, walked by FindNextNet.
 std::mutex g_searchMutex;
@@ -112,18 +118,26 @@ bool TCom::FindFirstNet(std::string& address, std::string& port) {
 
     int failedReceives = 0;
     char buffer[kAnswerBufferSize];
-    for (;;) {
+    for (int datagrams = 0; datagrams < kMaxSearchDatagrams && !Stopping();) {
         std::memset(buffer, 0, sizeof buffer);
         std::string sender;
         int n = search.ReceiveFrom(buffer, kAnswerBufferSize, sender);
         if (n < 0) {
             if (++failedReceives == 2) break;
-        } else if (n > 0 && buffer[0] == 'P') {
+        } else {
+            ++datagrams;
             std::string answerPort;
-            if (ParseSearchAnswerPort(buffer, static_cast<size_t>(n), answerPort))
+            if (n > 0 && buffer[0] == 'P' && ParseSearchAnswerPort(buffer, static_cast<size_t>(n), answerPort))
                 AddNetSearchResult(sender, answerPort);
         }
-        platform::SleepMs(kPauseAfterReceiveMs);
+        if (!PumpWhileWaiting) {
+            platform::SleepMs(kPauseAfterReceiveMs);
+            continue;
+        }
+        for (int left = kPauseAfterReceiveMs; left > 0 && !Stopping(); left -= kPumpSliceMs) {
+            platform::ProcessEvents();
+            platform::SleepMs(std::min(left, kPumpSliceMs));
+        }
     }
     search.CloseUdp();
     return NextNetSearchResult(address, port);

@@ -4,6 +4,7 @@
 #include "platform/EventPump.h"
 #include "platform/PortDevice.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -195,11 +196,17 @@ private:
 };
 }  // namespace
 
-std::string VorlaPrinter::ReadUntil(int idleTimeoutMs, const std::string& marker) {
+std::string VorlaPrinter::ReadUntil(int idleTimeoutMs, const std::string& marker, ReplyKind kind) {
     if (idleTimeoutMs < 0) idleTimeoutMs = 2000;
     ReadTimerIntervalMs = idleTimeoutMs;
     StartReadTimer(*this);
     SetByteReadMode(true);
+    // On a serial line the read takes one byte a pass and rests 5 ms every 16 passes, so it
+    // takes in at most 16 bytes per 5 ms however fast the line is.
+    constexpr long kByteReadPace = 16 * 1000 / 5;
+    long rate = Port.LineBytesPerSecond();
+    if (Port.IsSerial == 1) rate = std::min(rate, kByteReadPace);
+    const ReplyBounds bounds(kind, rate, idleTimeoutMs);
 
     std::string collected;
     MarkerLineWatch watch(marker);
@@ -210,6 +217,7 @@ std::string VorlaPrinter::ReadUntil(int idleTimeoutMs, const std::string& marker
         }
         platform::ProcessEvents();
         TickReadTimer(*this);
+        if (Port.Stopping()) break;
 
         std::string chunk = ReadChunkSoon(*this);
         if (!chunk.empty()) {
@@ -219,16 +227,22 @@ std::string VorlaPrinter::ReadUntil(int idleTimeoutMs, const std::string& marker
             StartReadTimer(*this);
         }
         TickReadTimer(*this);
-        if (ReadTimedOut) break;
+        if (ReadTimedOut || bounds.Reached(collected.size())) break;
     }
     ReadTimerEnabled = false;
     SetByteReadMode(false);
     return collected;
 }
 
-std::string VorlaPrinter::ReadAll() {
+namespace {
+// A read that ends after three empty reads waits this long before its reply at most.
+constexpr int kThreeEmptyReadsMs = 3 * 900;
+}  // namespace
+
+std::string VorlaPrinter::ReadAll(ReplyKind kind) {
+    const ReplyBounds bounds(kind, Port.LineBytesPerSecond(), kThreeEmptyReadsMs);
     std::string text;
-    for (int empty = 0; empty < 3;) {
+    for (int empty = 0; empty < 3 && !bounds.Reached(text.size()) && !Port.Stopping();) {
         std::string chunk = ReadChunk();
         if (chunk.empty()) {
             ++empty;
@@ -240,9 +254,10 @@ std::string VorlaPrinter::ReadAll() {
     return text;
 }
 
-std::string VorlaPrinter::ReadUntilIdle() {
+std::string VorlaPrinter::ReadUntilIdle(ReplyKind kind) {
+    const ReplyBounds bounds(kind, Port.LineBytesPerSecond(), kThreeEmptyReadsMs);
     std::string text;
-    for (int empty = 0; empty < 3;) {
+    for (int empty = 0; empty < 3 && !bounds.Reached(text.size()) && !Port.Stopping();) {
         std::string chunk = ReadChunk();
         if (!chunk.empty()) {
             text += chunk;

@@ -2,6 +2,7 @@
 // One connection to one printer: opens its port by number, name, network address or USB
 // printer text, sends commands and data, and reads replies in the ways the pages need.
 #include "printer/KVweb.h"
+#include "printer/ReplyLimits.h"
 
 #include <cstdint>
 #include <mutex>
@@ -49,9 +50,12 @@ public:
     int SendByte(uint8_t byte);
     int SendData(const char* bytes, int length);
     std::string ReadChunk();
-    std::string ReadUntil(int idleTimeoutMs, const std::string& marker);
-    std::string ReadAll();
-    std::string ReadUntilIdle();
+    // Every reply read ends also while bytes keep arriving: at the byte and time limits of its
+    // kind (ReplyLimits.h), and at once when the port's stop request is set.
+    std::string ReadUntil(int idleTimeoutMs, const std::string& marker,
+                          ReplyKind kind = ReplyKind::Identification);
+    std::string ReadAll(ReplyKind kind = ReplyKind::Identification);
+    std::string ReadUntilIdle(ReplyKind kind = ReplyKind::Identification);
     std::string ReadReply();
     int ReadRaw(char* buffer, int size);
     std::string GetPortType() const;

@@ -294,6 +294,8 @@ void TPortSettingForm::Search(int interfaceChoice) {
 // a closed dialog (and the window it blocked) until it ends.
 void TPortSettingForm::reject() {
     if (searching_ || busy_) {
+        // A search is left at once: its read stops, its port closes, then the dialog closes.
+        if (searching_) Searcher.Leave();
         closePending_ = true;
         return;
     }
@@ -325,6 +327,7 @@ void TPortSettingForm::FillGrid(const std::vector<std::string>& rows) {
 void TPortSettingForm::Btn_SearchClick() {
     if (busy_) return;
     ControlsOff off(*this);
+    Btn_Cancel->setEnabled(true);   // Cancel leaves the search and closes the dialog
     InitGrid();
     int choice = 0;
     switch (Cbo_SearchInterface->findText(Cbo_SearchInterface->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive)) {

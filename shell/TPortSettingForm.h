@@ -112,7 +112,7 @@ public slots:
     void SpinEd_NetPortChange();
     void CbbNetAdapterChange();
 
-    // Cancel and the close box: while a search runs the dialog closes once it is over.
+    // Cancel and the close box: a running search is left, and the dialog closes once it ends.
     void reject() override;
 
 protected:

@@ -386,10 +386,10 @@ void TXeConfigFrame::Btn_Get_ConfigClick() {
     if (printer.ReopenLastPort() != 1) return;
 
     printer.SendCommand("\r\n^XGET,CONFIG\r\n");
-    ParseConfigReply(printer.ReadUntil(9000, "Code Page:"));
+    ParseConfigReply(printer.ReadUntil(9000, "Code Page:", ReplyKind::Settings));
 
     printer.SendCommand("\r\n^XSET,NETCONFIG\r\n");
-    ParseNetConfigReply(printer.ReadUntil(1000, "^Y"));
+    ParseNetConfigReply(printer.ReadUntil(1000, "^Y", ReplyKind::Settings));
 
     ReadOffset("\r\n~S,OFFSETX\r\n", SpinEd_XOffset);
     ReadOffset("\r\n~S,OFFSETY\r\n", SpinEd_YOffset);

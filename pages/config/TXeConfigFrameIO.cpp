@@ -340,8 +340,8 @@ void TXeConfigFrame::Btn_Get_IOClick() {
 void TXeConfigFrame::GetCom(VorlaPrinter& printer) {
     static const char* const kMarker = "Serial port:";
     printer.SendCommand("\r\n^XGET,CONFIG\r\n");
-    std::string text = printer.ReadUntilIdle();
-    if (text.find(kMarker) == std::string::npos) text = printer.ReadUntilIdle();
+    std::string text = printer.ReadUntilIdle(ReplyKind::Settings);
+    if (text.find(kMarker) == std::string::npos) text = printer.ReadUntilIdle(ReplyKind::Settings);
     printer.ClosePort();
 
     std::vector<std::string> lines;
@@ -461,8 +461,8 @@ void TXeConfigFrame::GetBt(VorlaPrinter& printer) {
 
 void TXeConfigFrame::GetPortActive(VorlaPrinter& printer) {
     printer.SendCommand("\r\n^XGET,CONFIG\r\n");
-    const std::string text = printer.ReadUntil(5000, "Code Page:");
-    printer.ReadUntil(1000, "\r\n");   // the rest of the reply, not needed
+    const std::string text = printer.ReadUntil(5000, "Code Page:", ReplyKind::Settings);
+    printer.ReadUntil(1000, "\r\n", ReplyKind::Settings);   // the rest of the reply, not needed
     printer.ClosePort();
     ParsePortState(text, DataInfo.PntIO);
 }

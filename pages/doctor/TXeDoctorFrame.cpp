@@ -329,7 +329,10 @@ void TXeDoctorFrame::ReceiveReplies(int idleMs) {
     std::string rest;
     bool restShown = true;
     printer.SetByteReadMode(true);
-    for (unsigned pass = 1; !TimedOut; ++pass) {
+    // A printer (or another device on the line) that never falls silent ends the replies too.
+    const ReplyBounds bounds(ReplyKind::Settings, printer.Port.LineBytesPerSecond(), idleMs);
+    size_t received = 0;
+    for (unsigned pass = 1; !TimedOut && !bounds.Reached(received); ++pass) {
         if (pass % 16 == 0) {
             PumpMessages();
             platform::SleepMs(5);
@@ -341,6 +344,7 @@ void TXeDoctorFrame::ReceiveReplies(int idleMs) {
             platform::SleepMs(5);
             continue;
         }
+        received += chunk.size();
         std::string head, tail;
         const std::string text = rest + chunk;
         if (cFunc::SplitAtLastDelimiter("\r\n", text, head, tail)) {
@@ -442,7 +446,7 @@ void TXeDoctorFrame::Btn_SendFileClick() {
     if (const platform::FileReadResult read = platform::ReadFileOfKind(path, platform::FileKind::CommandFile, bytes);
         !read.ok()) {
         const bool opened = read.Status == platform::ReadStatus::NotRegular || read.Status == platform::ReadStatus::TooLarge;
-        ShowBox(TBoxKind::Error, ApplicationTitle(), opened ? read.Message : "Cannot open file \"" + path + "\".");
+        ShowBox(TBoxKind::Error, ApplicationTitle(), opened ? read.Message : "Cannot open file \"" + platform::FileNameInText(path) + "\".");
         return;
     }
     printer.ReopenLastPort();

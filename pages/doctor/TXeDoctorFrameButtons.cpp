@@ -113,6 +113,8 @@ void TXeDoctorFrame::RunSensingTest(const std::string& sensorCommand) {
 
     std::string reply;
     bool arrived = false;
+    // Bytes that never reach "Page:" end the wait as the time limit does.
+    const ReplyBounds bounds(ReplyKind::Settings, printer.Port.LineBytesPerSecond(), tmrTimeOut.Interval);
     for (;;) {
         PumpMessages();
         platform::SleepMs(10);
@@ -122,7 +124,7 @@ void TXeDoctorFrame::RunSensingTest(const std::string& sensorCommand) {
             arrived = true;
             break;
         }
-        if (TimedOut) break;
+        if (TimedOut || bounds.Reached(reply.size())) break;
     }
     if (arrived) {
         for (const std::string& line : doctor::MediaReport(reply)) AddReplyLine(line);
@@ -146,8 +148,8 @@ void TXeDoctorFrame::Btn_PrinterConfigClick() {
     if (!guard.Acquired()) return;
     if (printer.ReopenLastPort() != 1) return;
     printer.SendCommand("\r\n^XGET,CONFIG\r\n");
-    std::string text = printer.ReadUntil(9000, "Code Page:");
-    text += printer.ReadUntil(1000, "\r\n");
+    std::string text = printer.ReadUntil(9000, "Code Page:", ReplyKind::Settings);
+    text += printer.ReadUntil(1000, "\r\n", ReplyKind::Settings);
     AddReplyLine(text);
 }
 
@@ -180,10 +182,21 @@ void TXeDoctorFrame::Btn_DotTestClick() {
     restartTimer();
     std::string all, rest;
     printer.SetByteReadMode(true);
+    // A report that never ends (bytes that keep coming without "Bad Dot") fails the test. The
+    // printer measures dot by dot and may pause up to the idle limit between lines, so the
+    // time allowed is half an hour rather than the line's time for the bytes.
+    constexpr int kDotTestMostMs = 30 * 60 * 1000;
+    const ReplyBounds bounds(ReplyKind::Settings, printer.Port.LineBytesPerSecond(), kDotTestMostMs);
+    static const std::string kBadDot = "Bad Dot";
     for (;;) {
         PumpMessages();
         const std::string chunk = printer.ReadReply();
         all += chunk;
+        if (!chunk.empty() && bounds.Reached(all.size())) {
+            tmrTimeOut.SetEnabled(false);
+            AddReplyLine("TPH DOT TEST Failure!!");
+            break;
+        }
         if (!chunk.empty()) {
             std::string head, tail;
             if (cFunc::SplitAtLastDelimiter("\r\n", rest + chunk, head, tail)) {
@@ -193,7 +206,9 @@ void TXeDoctorFrame::Btn_DotTestClick() {
                 rest += chunk;
             }
             restartTimer();
-            if (all.find("Bad Dot") != std::string::npos) {
+            // Only the new bytes, and the end of what came before them, can complete it.
+            const size_t from = all.size() - chunk.size();
+            if (all.find(kBadDot, from >= kBadDot.size() ? from - kBadDot.size() + 1 : 0) != std::string::npos) {
                 // A serial printer sends the rest of its report byte by byte.
                 if (printer.GetPortType() == "COM")
                     for (int n = 0; n < 50; ++n) rest += printer.ReadReply();
@@ -203,7 +218,7 @@ void TXeDoctorFrame::Btn_DotTestClick() {
                 AddReplyLine("TPH DOT TEST End!!");
                 break;
             }
-        } else if (TimedOut) {
+        } else if (TimedOut || bounds.Reached(all.size())) {
             AddReplyLine("TPH DOT TEST Failure!!");
             break;
         } else {
@@ -394,7 +409,7 @@ void TXeDoctorFrame::StopCapture() {
         printer.ReopenLastPort();
     }
     printer.SendCommand("~S,DUMP0\r\n");
-    printer.ReadAll();
+    printer.ReadAll(ReplyKind::Settings);
     printer.ClosePort();
     DebugCapturing = false;
     Btn_DumpToFile->setText("Debug");

@@ -1,6 +1,6 @@
 #pragma once
-// The dump-capture worker: opens its own connection to the printer, collects everything the
-// printer sends until it is asked to stop, then writes the bytes to a file. It touches only
+// The dump-capture worker: opens its own connection to the printer and writes everything the
+// printer sends to a file as it arrives, until it is asked to stop. It touches only
 // its own fields, its own printer object and (through that object's open) the record of the
 // current printer; the page talks to it only through the stop request and the done flag.
 #include "printer/VorlaPrinter.h"

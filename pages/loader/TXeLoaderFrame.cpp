@@ -18,7 +18,10 @@
 #include "gui/MessageBox.h"
 #include "gui/MainFormServices.h"
 
+#include <algorithm>
+
 #include <QComboBox>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QGridLayout>
@@ -176,6 +179,7 @@ TXeLoaderFrame::TXeLoaderFrame(QWidget* parent)
     connect(RBtn_ByUSB, &QRadioButton::clicked, this, &TXeLoaderFrame::RBtn_ByUSBClick);
 
     PageCtrl_Main->setCurrentIndex(0);
+    Grid_Download->viewport()->installEventFilter(this);
     InitDownloadGrid();
     InitUsbTarget();
 }
@@ -324,7 +328,7 @@ void TXeLoaderFrame::RefreshPrinterDirectory() {
     VorlaPrinter& printer = UnitPrinter();
     printer.ReopenLastPort();
     printer.SendCommand("\r\n~MDIR\r\n");
-    const std::string reply = printer.ReadAll();
+    const std::string reply = printer.ReadAll(ReplyKind::Directory);
     printer.ClosePort();
 
     const loaderdir::Listing listing = loaderdir::ParseDirectoryReply(reply);
@@ -410,6 +414,12 @@ void TXeLoaderFrame::ApplyAccessTarget() {
 
 // Row 0 of the list is the grid's own header, which neither scrolls nor can be selected; data
 // row r sits in table row r - 1. Column 0 holds the entry number in the fixed colour.
+namespace {
+const int kDownloadWidths[] = {40, 80, 200, 200, 80};
+constexpr int kFileColumn = 3;
+constexpr int kFileColumnLeast = 80;
+}  // namespace
+
 void TXeLoaderFrame::InitDownloadGrid() {
     const QSignalBlocker blocker(Grid_Download);
     Grid_Download->clearContents();
@@ -417,11 +427,25 @@ void TXeLoaderFrame::InitDownloadGrid() {
     // An empty list shows the header alone: no empty row that could be selected.
     Grid_Download->setRowCount(0);
     const char* headers[] = {"", "Type", "Object Name", "Original File", "Size"};
-    const int widths[] = {40, 80, 200, 200, 80};
     for (int column = 0; column < 5; ++column) {
         Grid_Download->setHorizontalHeaderItem(column, new QTableWidgetItem(headers[column]));
-        Grid_Download->setColumnWidth(column, widths[column]);
+        Grid_Download->setColumnWidth(column, kDownloadWidths[column]);
     }
+    FitDownloadColumns();
+}
+
+void TXeLoaderFrame::FitDownloadColumns() {
+    const int room = Grid_Download->viewport()->width();
+    int others = 0;
+    for (int column = 0; column < Grid_Download->columnCount(); ++column)
+        if (column != kFileColumn) others += Grid_Download->columnWidth(column);
+    Grid_Download->setColumnWidth(kFileColumn,
+                                  std::clamp(room - others, kFileColumnLeast, kDownloadWidths[kFileColumn]));
+}
+
+bool TXeLoaderFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && watched == Grid_Download->viewport()) FitDownloadColumns();
+    return QFrame::eventFilter(watched, event);
 }
 
 void TXeLoaderFrame::FillDownloadGrid() {

@@ -160,7 +160,13 @@ public:
     // Root node number `root` of the tree (0 "Label" ... 8 "Memory").
     QTreeWidgetItem* TreeRoot(int root) const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // The Original File column gives way when the grid is narrower than its columns, so Size
+    // stays in view (translated button captions take more of the tab's width).
+    void FitDownloadColumns();
     void BuildFileManageTab();
     void BuildDownloadTab();
     void InitUsbTarget();

@@ -16,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileDialog>
@@ -454,6 +455,8 @@ bool TXeUpdateFrame::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Resize && watched == Grid_Printer->viewport() &&
         Grid_Printer->viewport()->width() != fittedViewportWidth_)
         FitGridColumns();
+    // The window closed during a search: the search is left within a second.
+    if (searching_ && watched == window() && event->type() == QEvent::Close) leaveSearch_ = true;
     return QFrame::eventFilter(watched, event);
 }
 
@@ -514,6 +517,24 @@ template <class Search> void TXeUpdateFrame::RunSearch(Search search) {
         if (e) Btn_Stop->setEnabled(true);
     });
     if (!guard.Acquired()) return;
+    // Closing the window leaves the search: the read in progress stops, the port closes, and
+    // the window's close follows once the search is over.
+    VorlaPrinter& printer = Controller.UnitPrinter();
+    QWidget* top = window();
+    struct Leavable {
+        VorlaPrinter& printer;
+        QWidget* top;
+        TXeUpdateFrame* frame;
+        ~Leavable() {
+            printer.Port.StopRequest = nullptr;
+            printer.Port.PumpWhileWaiting = false;
+            top->removeEventFilter(frame);
+        }
+    } leavable{printer, top, this};
+    leaveSearch_ = false;
+    printer.Port.StopRequest = &leaveSearch_;
+    printer.Port.PumpWhileWaiting = true;
+    top->installEventFilter(this);
     Controller.ClearFoundPrinters();
     try {
         search();

@@ -8,6 +8,7 @@
 
 #include <QFrame>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -150,6 +151,8 @@ private:
     void CheckLcdFile(QLineEdit* edit, const char* mark, const std::string& message);
 
     bool searching_ = false;
+    // Set when the window is closed during a search: the search is left within a second.
+    std::atomic<bool> leaveSearch_{false};
     std::unique_ptr<TMemoryStream> stream_;
     int fittedViewportWidth_ = -1;   // the grid width the columns were last fitted to
 };

@@ -2,6 +2,7 @@
 // file has a size limit that is checked before a byte is read.
 #include "platform/FileRead.h"
 
+#include "tests/support/GuiCodePageScope.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -113,4 +114,17 @@ TEST(FileRead, EachKindHasASizeLimit) {
     uint64_t size = 0;
     EXPECT_TRUE(platform::CheckFileOfKind(path, platform::FileKind::Download, size).ok());
     EXPECT_EQ(size, 1000u);
+}
+
+// Messages are shown as printer-side text: a path named in UTF-8 appears in the code page, so
+// "Büro" reads as "Büro" on a German desktop rather than as its two UTF-8 bytes.
+TEST(FileRead, MessagesNameThePathInTheCodePage) {
+    testsupport::GuiCodePageScope codePage("CP1252");
+    TempDir dir;
+    const std::string fifo = dir.File("B\xC3\xBCro.bin");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string bytes;
+    const platform::FileReadResult read = platform::ReadFileOfKind(fifo, platform::FileKind::Firmware, bytes);
+    EXPECT_EQ(read.Status, platform::ReadStatus::NotRegular);
+    EXPECT_EQ(read.Message, "\"" + dir.Path().string() + "/B\xFCro.bin\" is not a regular file.");
 }

@@ -399,6 +399,50 @@ TEST_F(Layout, DownloadListHasARealHeaderAndShowsLongPathsFromTheirStart) {
     page.Btn_ClearAllClick();
 }
 
+// The desktops the views are laid out for: each language with its language file in the code
+// page of a desktop of that language.
+struct DesktopLanguage {
+    const char* language;
+    const char* codePage;
+    const char* file;   // nullptr: no language file, the design texts
+};
+const DesktopLanguage kDesktopLanguages[] = {
+    {"en", "CP1252", nullptr},
+    {"de", "CP1252", shelltest::kGermanLanguageFile},
+    {"ru", "CP1251", shelltest::kRussianLanguageFile},
+    {"ja", "CP932", shelltest::kJapaneseLanguageFile},
+};
+
+// The download list shows every column without scrolling sideways in every language, in
+// MorvinLoader's download tab and in MorvinUpdate's composer, where translated button
+// captions take more of the width.
+TEST_F(Layout, DownloadListShowsEveryColumnInEveryLanguage) {
+    for (const auto& l : kDesktopLanguages) {
+        for (TTool tool : {TTool::Loader, TTool::Update}) {
+            SCOPED_TRACE(std::string(l.language) + (tool == TTool::Loader ? ", MorvinLoader" : ", MorvinUpdate"));
+            testsupport::GuiCodePageScope codePage(l.codePage);
+            if (l.file) dir_.Write("language.lng", l.file);
+            TMainForm& f = Start(tool);
+            f.show();
+            TXeLoaderFrame& page = *f.LoaderFrame;
+            if (tool == TTool::Update)
+                f.UpdateFrame->Btn_ObjDownloadClick();
+            else
+                page.PageCtrl_Main->setCurrentWidget(page.Tab_Download);
+            QCoreApplication::processEvents();
+            QTableWidget& grid = *page.Grid_Download;
+            QHeaderView* header = grid.horizontalHeader();
+            const int room = grid.viewport()->width();
+            EXPECT_EQ(grid.horizontalScrollBar()->maximum(), 0);
+            for (int c = 0; c < header->count(); ++c)
+                EXPECT_LE(header->sectionPosition(c) + header->sectionSize(c), room)
+                    << grid.horizontalHeaderItem(c)->text().toStdString();
+            form_.reset();
+            std::filesystem::remove(dir_.File("language.lng"));
+        }
+    }
+}
+
 TEST_F(Layout, PortDialogListHasARealHeader) {
     TMainForm& f = Start(TTool::Config);
     TPortSettingForm dialog(&f);
@@ -473,16 +517,6 @@ TEST_F(Layout, UpdateRowButtonsAreInsetAndStopShowsOnlyOnRowsOfTheRun) {
 // row buttons and, during a run, Status and Stop show without scrolling sideways, with few
 // printers and with more than the grid shows at once. A larger window gives the grid more room.
 TEST_F(Layout, UpdateGridShowsEveryColumnWithoutScrolling) {
-    const struct {
-        const char* language;
-        const char* codePage;
-        const char* file;   // nullptr: no language file, the design texts
-    } languages[] = {
-        {"en", "CP1252", nullptr},
-        {"de", "CP1252", shelltest::kGermanLanguageFile},
-        {"ru", "CP1251", shelltest::kRussianLanguageFile},
-        {"ja", "CP932", shelltest::kJapaneseLanguageFile},
-    };
     // What of the grid lies beyond its visible width.
     auto beyond = [](TXeUpdateFrame& page) {
         Texts out;
@@ -501,7 +535,7 @@ TEST_F(Layout, UpdateGridShowsEveryColumnWithoutScrolling) {
             }
         return out;
     };
-    for (const auto& l : languages) {
+    for (const auto& l : kDesktopLanguages) {
         for (int printers : {3, 12}) {
             SCOPED_TRACE(std::string(l.language) + ", " + std::to_string(printers) + " printers");
             testsupport::GuiCodePageScope codePage(l.codePage);

@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -274,20 +275,41 @@ TEST_F(PortDialog, ComSearchListsEveryPortAndTheNextUseKeepsThem) {
     EXPECT_EQ(d->Cbo_COM->currentIndex(), -1);
 }
 
-TEST_F(PortDialog, ClosingDuringASearchWaitsForItsEnd) {
+TEST_F(PortDialog, ClosingOrCancelDuringASearchLeavesItAndThenCloses) {
     TwoUsbPrinters();
-    TPortSettingForm* d = Open();
-    bool shownWhileSearching = true;
-    port.OnWrite([&](FakePort& p, const std::string&) {
-        d->close();
-        shownWhileSearching = shownWhileSearching && d->isVisible() && p.OpenCount() == 1;
-    });
-    d->Btn_Search->click();
-    EXPECT_TRUE(shownWhileSearching);
-    EXPECT_EQ(d->GridRowCount(), 3);   // the search went on to its end
-    EXPECT_FALSE(d->isVisible());
-    EXPECT_EQ(d->result(), QDialog::Rejected);
-    EXPECT_TRUE(d->Btn_OK->isEnabled());
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "Cancel" : "close box");
+        TPortSettingForm* d = Open();
+        QPointer<TPortSettingForm> alive = d;
+        d->setAttribute(Qt::WA_DeleteOnClose, false);
+        port.Clear();
+        PlayTwoUsbPrinters();
+        bool shownWhileSearching = true, cancelEnabled = true;
+        int writesAfterLeaving = -1;
+        port.OnWrite([&](FakePort& p, const std::string&) {
+            if (writesAfterLeaving >= 0) {
+                ++writesAfterLeaving;
+                return;
+            }
+            writesAfterLeaving = 0;
+            cancelEnabled = d->Btn_Cancel->isEnabled();
+            if (cancel) d->Btn_Cancel->click();
+            else d->close();
+            shownWhileSearching = d->isVisible() && p.OpenCount() == 1;
+        });
+        d->Btn_Search->click();
+        EXPECT_TRUE(cancelEnabled);
+        EXPECT_TRUE(shownWhileSearching);
+        EXPECT_EQ(writesAfterLeaving, 0);   // the probe in progress ended, nothing more was asked
+        EXPECT_EQ(port.OpenCount(), 0);
+        EXPECT_EQ(d->GridRowCount(), 1);    // the header alone: nothing found
+        EXPECT_FALSE(d->isVisible());
+        EXPECT_EQ(d->result(), QDialog::Rejected);
+        EXPECT_TRUE(d->Btn_OK->isEnabled());
+        EXPECT_TRUE(TPortSettingForm::UnitPrinter.RecordAsCurrent);
+        EXPECT_EQ(TPortSettingForm::UnitPrinter.Port.StopRequest, nullptr);
+        delete alive.data();
+    }
 }
 
 TEST_F(PortDialog, PortMenuRunsTheDialogWithItsNetworkFieldsAndShowsTheChosenPrinter) {

@@ -139,6 +139,11 @@ struct PrinterSimulator::State {
     size_t holdAfterBytes = 0;   // 0: never hold by itself
     bool keepRecord = true;
     FILE* recordFile = nullptr;
+    // The endless stream (StreamWithoutEnd): text, gap, limit and bytes queued so far.
+    std::string streamBytes;
+    int streamGapMs = 0;
+    size_t streamLimit = 0;
+    size_t streamQueued = 0;
 
     std::vector<ReceivedChunk> record;
     std::string stream;
@@ -153,6 +158,19 @@ struct PrinterSimulator::State {
     TestClock* clock = nullptr;
 
     int64_t Now() const { return clock ? clock->Time() : RealNowMs(); }
+    // One more piece of the endless stream on each connection whose last one went out.
+    void FeedStream(int64_t now) {
+        if (streamBytes.empty()) return;
+        auto feed = [&](Conn& c) {
+            if (!c.out.empty() || (streamLimit > 0 && streamQueued >= streamLimit)) return;
+            const int64_t due = std::max(now, c.lastDueMs + streamGapMs);
+            c.out.push_back({due, streamBytes});
+            c.lastDueMs = due;
+            streamQueued += streamBytes.size();
+        };
+        if (pty.fd >= 0) feed(pty);
+        for (auto& c : tcp) feed(c);
+    }
     // True when everything the host sent is taken in and answered and everything due by `now`
     // is delivered; called with m held.
     bool Delivered(int64_t now) const;
@@ -245,7 +263,8 @@ bool PrinterSimulator::State::Delivered(int64_t now) const {
     if (tcpListen >= 0 && Readable(tcpListen)) return false;   // a connection not yet accepted
     for (const auto& c : tcp) {
         if (c.dropRequested) return false;   // a hang-up not yet done
-        if (due(c) || UnackedBytes(c.fd) > 0 || (!hold && Readable(c.fd))) return false;
+        // Bytes in flight count until the host's end is full and takes no more.
+        if (due(c) || (!c.full && UnackedBytes(c.fd) > 0) || (!hold && Readable(c.fd))) return false;
     }
     if (udpFd >= 0 && (Readable(udpFd) || (!udpOut.empty() && udpOut.front().dueMs <= now))) return false;
     return hold || tcp.empty() || !HostSendsPending(tcpPort);
@@ -513,6 +532,15 @@ void PrinterSimulator::Send(const std::string& bytes) {
     s_->Wake();
 }
 
+void PrinterSimulator::StreamWithoutEnd(const std::string& bytes, int gapMs, size_t totalLimit) {
+    std::lock_guard<std::mutex> l(s_->m);
+    s_->streamBytes = bytes;
+    s_->streamGapMs = std::max(0, gapMs);
+    s_->streamLimit = totalLimit;
+    s_->streamQueued = 0;
+    s_->Wake();
+}
+
 void PrinterSimulator::SetLinePacing(size_t burstBytes, int gapMs) {
     std::lock_guard<std::mutex> l(s_->m);
     s_->paceBytes = burstBytes;
@@ -635,11 +663,13 @@ bool PrinterSimulator::WaitForStreamEnd(const std::string& tail, int timeoutMs) 
 
 int64_t PrinterSimulator::NextDueMs() {
     std::lock_guard<std::mutex> l(s_->m);
+    s_->FeedStream(s_->Now());
     return s_->NextDue();
 }
 
 void PrinterSimulator::DeliverDue(int64_t now) {
     std::unique_lock<std::mutex> l(s_->m);
+    s_->FeedStream(s_->Now());
     if (!s_->running || s_->Delivered(now)) return;
     s_->Wake();
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -784,6 +814,7 @@ void PrinterSimulator::Run() {
             int64_t now = s.Now();
             // On a test clock time moves only when the clock says so, and it wakes the thread.
             const bool realTime = s.clock == nullptr;
+            s.FeedStream(now);
             auto want = [&](const Conn& c) {
                 short ev = s.hold ? 0 : POLLIN;
                 if (!c.out.empty()) {

@@ -150,6 +150,12 @@ public:
     // Receive buffer of TCP connections accepted from now on (0: the system's). A small one
     // makes a held connection fill after a few kilobytes.
     void SetTcpReceiveBuffer(int bytes);
+    // A line that never falls silent (another device talking, a peer that streams): from now
+    // on `bytes` go out again and again, gapMs apart (0: as fast as the host takes them), to the
+    // pty and every TCP connection, besides the replies. totalLimit (0: none) ends the stream
+    // after that many bytes were queued in all, so a host that never stops reading cannot fill
+    // the test's memory. An empty text stops the stream.
+    void StreamWithoutEnd(const std::string& bytes, int gapMs = 0, size_t totalLimit = 0);
     // Pulls the cable: closes the pty master, so the slave's reads and writes fail.
     void Unplug();
     // Throws away what the simulator sent that the host has not read yet (the pty keeps it

@@ -3,11 +3,12 @@
 //
 //   printer_sim [--pty] [--link PATH] [--tcp[=PORT]] [--udp[=PORT]] [--bind ADDR]
 //               [--record FILE] [--no-defaults] [--reply 'LINE=BYTES']... [--quiet]
-//               [--baud N | --bursts BYTES:MS] [--never-read]
+//               [--baud N | --bursts BYTES:MS] [--never-read] [--stream BYTES:MS]
 //
 // --baud hands every reply over byte by byte at that baud rate (10 bits a byte), --bursts in
 // bursts of BYTES every MS milliseconds, as a UART does; --never-read accepts connections and
-// takes nothing, so the host's sends stall.
+// takes nothing, so the host's sends stall; --stream sends BYTES again and again, MS apart (0:
+// as fast as the host reads), as a device that never falls silent.
 // BYTES take the escapes \r \n \t \\ and \xHH. Without an endpoint option, --pty and --tcp are
 // started. The endpoints are printed as "pty <path>", "tcp <port>" and "udp <port>"; the
 // program runs until SIGINT or SIGTERM.
@@ -51,7 +52,7 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: printer_sim [--pty] [--link PATH] [--tcp[=PORT]] [--udp[=PORT]] [--bind ADDR]\n"
                  "                   [--record FILE] [--no-defaults] [--reply 'LINE=BYTES']... [--quiet]\n"
-                 "                   [--baud N | --bursts BYTES:MS] [--never-read]\n");
+                 "                   [--baud N | --bursts BYTES:MS] [--never-read] [--stream BYTES:MS]\n");
     return 2;
 }
 
@@ -105,6 +106,15 @@ int main(int argc, char** argv) {
             const long ms = std::strtol(v.c_str() + colon + 1, nullptr, 10);
             if (bytes <= 0 || ms < 0) return Usage();
             sim.SetLinePacing(static_cast<size_t>(bytes), static_cast<int>(ms));
+        }
+        else if (a == "--stream") {
+            std::string v;
+            if (!next(v)) return Usage();
+            const size_t colon = v.rfind(':');
+            if (colon == std::string::npos || colon == 0) return Usage();
+            const long ms = std::strtol(v.c_str() + colon + 1, nullptr, 10);
+            if (ms < 0) return Usage();
+            sim.StreamWithoutEnd(Unescape(v.substr(0, colon)), static_cast<int>(ms));
         }
         else if (a == "--reply") {
             std::string r;

@@ -120,7 +120,7 @@ std::string clsUDisk::ReadSource() const {
     // A regular file within the download limit, so its sizes fit the header's 32-bit fields.
     const platform::FileReadResult read = platform::ReadFileOfKind(Source, platform::FileKind::Download, bytes);
     if (read.Status == platform::ReadStatus::Missing || read.Status == platform::ReadStatus::Unreadable)
-        throw UDiskError("Cannot open file \"" + Source + "\".");
+        throw UDiskError("Cannot open file \"" + platform::FileNameInText(Source) + "\".");
     if (!read.ok()) throw UDiskError(read.Message);
     return bytes;
 }

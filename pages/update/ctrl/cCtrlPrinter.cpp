@@ -71,6 +71,7 @@ void cCtrlPrinter::SearchUsb() {
     VorlaPrinter& p = UnitPrinter();
     p.RecordAsCurrent = false;
     for (const std::string& text : p.GetUsbPrinterList()) {
+        if (p.Port.Stopping()) break;
         p.OpenUsbPort(text);
         if (!IdentifyPrinter("USB")) continue;
         strConnPara entry("USB", text, 0);
@@ -84,6 +85,7 @@ void cCtrlPrinter::SearchCom(int baudRate) {
     // The controller's opens never make a printer the current one, whichever search runs first.
     p.RecordAsCurrent = false;
     for (const std::string& name : p.GetComPortList()) {
+        if (p.Port.Stopping()) break;
         p.OpenPortByName(name);
         p.SetBaudRate(baudRate);
         if (IdentifyPrinter("COM")) AppendIdentified(strConnPara("COM", name, baudRate));
@@ -94,6 +96,7 @@ void cCtrlPrinter::SearchNetwork() {
     VorlaPrinter& p = UnitPrinter();
     p.RecordAsCurrent = false;
     for (const std::string& text : p.GetNetworkPrinterList()) {
+        if (p.Port.Stopping()) break;
         std::vector<std::string> pieces;
         SplitText(text, ",", pieces);
         const std::string address = pieces.empty() ? std::string() : pieces[0];

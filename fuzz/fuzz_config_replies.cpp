@@ -2,13 +2,13 @@
 // exchange over the scripted port, where each command written gets the next part of the input
 // (parts separated by 0x1F) as its reply; and the reply readers that take one text.
 #include "fuzz/FuzzSupport.h"
+#include "gui/MessageBox.h"
 #include "pages/config/TXeConfigFrame.h"
-#include "platform/Clock.h"
 #include "printer/ConversionError.h"
 #include "printer/VorlaPrinter.h"
 #include "printer/stDataInfo.h"
-#include "gui/MessageBox.h"
 #include "tests/support/FakePort.h"
+#include "tests/support/TestClock.h"
 
 #include <QApplication>
 #include <QTabWidget>
@@ -33,8 +33,7 @@ struct Page {
     char name[16] = "fuzz";
     char* argv[2] = {name, nullptr};
     std::unique_ptr<QApplication> app;
-    platform::FakeClock clock;
-    platform::ScopedClock useClock{&clock};
+    testsupport::TestClock clock;
     testsupport::FakePort port;
     std::unique_ptr<TXeConfigFrame> frame;
 };

@@ -4,8 +4,8 @@
 #include "pages/update/ctrl/StartSignal.h"
 #include "pages/update/ctrl/ThreadUpdateFW.h"
 #include "pages/update/ctrl/ThreadUpdateLcd.h"
-#include "platform/Clock.h"
 #include "tests/support/FakePort.h"
+#include "tests/support/TestClock.h"
 
 #include <chrono>
 #include <memory>
@@ -18,8 +18,7 @@ void WaitDone(const ThreadUpdateWorker& worker) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static platform::FakeClock clock;
-    static platform::ScopedClock useClock(&clock);
+    static testsupport::TestClock clock;
     static testsupport::FakePort port;
     const TMemoryStream file = fuzzing::Bytes(data, size);
     const TMemoryStream* stream = &file;

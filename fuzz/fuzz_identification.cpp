@@ -2,13 +2,13 @@
 // the scripted port (parts separated by 0x1F), and the readers that take one reply.
 #include "fuzz/FuzzSupport.h"
 #include "pages/doctor/DoctorReplies.h"
-#include "platform/Clock.h"
 #include "printer/ConversionError.h"
 #include "printer/Identification.h"
 #include "printer/PrinterSearch.h"
 #include "printer/TGlobalData.h"
 #include "printer/VorlaPrinter.h"
 #include "tests/support/FakePort.h"
+#include "tests/support/TestClock.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string input = fuzzing::Bytes(data, size);
@@ -24,8 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     doctor::FirmwareFromIdentReply(input);
     GlobalData.EmulationFromFirmware(replies[2]);
 
-    platform::FakeClock clock;
-    platform::ScopedClock useClock(&clock);
+    testsupport::TestClock clock;
     testsupport::FakePort port;
     port.OnWrite([&replies](testsupport::FakePort& p, const std::string& written) {
         if (written == std::string(kEepromQueryCommand) + "\r\n") p.Reply(replies[0]);

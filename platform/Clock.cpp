@@ -31,18 +31,4 @@ int Clock::PollFd(int fd, short events, int ms) {
 Clock& GetClock() { return *g_clock.load(); }
 void SetClock(Clock* clock) { g_clock.store(clock ? clock : &g_realClock); }
 
-int64_t FakeClock::NowMs() { return now_; }
-void FakeClock::SleepMs(int ms) { if (ms > 0) now_ += ms; }
-void FakeClock::Advance(int64_t ms) { now_ += ms; }
-int FakeClock::PollFd(int fd, short events, int ms) {
-    pollfd p{fd, events, 0};
-    int r = ::poll(&p, 1, 0);
-    if (r > 0) return p.revents;
-    if (ms > 0) now_ += ms;
-    return 0;
-}
-
-ScopedClock::ScopedClock(Clock* clock) : previous_(&GetClock()) { SetClock(clock); }
-ScopedClock::~ScopedClock() { SetClock(previous_); }
-
 }  // namespace platform

@@ -2,9 +2,9 @@
 // as the kernel reports it, non-blocking writes and reads, and a device that goes away.
 #include "platform/PortDevice.h"
 
-#include "platform/Clock.h"
 #include "platform/Roots.h"
 #include "tests/support/PtyLine.h"
+#include "tests/support/TestClock.h"
 
 #include <gtest/gtest.h>
 
@@ -148,8 +148,7 @@ TEST_F(PtyFixture, AVanishedDeviceFailsEveryCallAtOnce) {
 TEST_F(PtyFixture, WaitsUseTheInstalledClock) {
     auto port = platform::OpenDeviceNode("COM1");
     ASSERT_NE(port, nullptr);
-    platform::FakeClock clock;
-    platform::ScopedClock use(&clock);
+    testsupport::TestClock clock;
     int64_t before = clock.NowMs();
     EXPECT_EQ(port->Wait(platform::WaitReadable, 900), 0);
     EXPECT_EQ(clock.NowMs() - before, 900);

@@ -1,12 +1,12 @@
 // The printer connection end to end over a real pseudo-terminal: the printer simulator holds
 // the master side, and a fixture device root links ttyS0 / ttyUSB0 / ttyACM0 to its slave, so
 // the Windows-shaped names go through the platform's tables to reach it.
-#include "platform/Clock.h"
 #include "platform/Roots.h"
 #include "printer/VorlaPrinter.h"
 #include "tests/support/EndToEndChecks.h"
 #include "tests/support/PrinterSimulator.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestClock.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +16,13 @@
 
 using testsupport::PrinterSimulator;
 using testsupport::Reply;
-using testsupport::Settle;
 
 namespace {
 
 class PtyEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
+        clock_.Connect(sim_);
         oldDevRoot_ = platform::DevRoot();
         platform::SetDevRoot(dev_.Path().string());
         ASSERT_FALSE(sim_.StartPty().empty());
@@ -38,6 +38,7 @@ protected:
 
     testsupport::TempDir dev_;
     std::string oldDevRoot_;
+    testsupport::TestClock clock_;   // the simulator answers on it
     PrinterSimulator sim_;
 };
 
@@ -112,27 +113,25 @@ TEST_F(PtyEndToEnd, ReadUntilStopsByTheRules) {
     }, [](VorlaPrinter& p) { return p.OpenPortByName("COM33 (USB)"); });
 }
 
-// The other reads over the line, with waits on the fake clock so empty reads cost nothing:
+// The other reads over the line, with waits on the test clock so empty reads cost nothing:
 // ReadReply takes one chunk (a NUL ends its text), ReadAll and ReadUntilIdle take everything
 // already sent, ReadRaw keeps the bytes after a NUL.
 TEST_F(PtyEndToEnd, ChunkReadsOverTheLine) {
     VorlaPrinter printer;
     OpenCom33(printer);
     sim_.Send(std::string("AB\0CD", 5));
-    Settle();
+    clock_.Advance(200);   // all the printer sends is on the line
     EXPECT_EQ(printer.ReadReply(), "AB");
 
-    platform::FakeClock clock;
-    platform::ScopedClock useClock(&clock);
     sim_.Send("one\r\ntwo\r\n");
-    Settle();
+    clock_.Advance(200);   // all the printer sends is on the line
     EXPECT_EQ(printer.ReadAll(), "one\r\ntwo\r\n");
     EXPECT_EQ(printer.ReadUntilIdle(), "");
     sim_.Send("x\r\n");
-    Settle();
+    clock_.Advance(200);   // all the printer sends is on the line
     EXPECT_EQ(printer.ReadUntilIdle(), "x\r\n");
     sim_.Send(std::string("1\0002", 3));
-    Settle();
+    clock_.Advance(200);   // all the printer sends is on the line
     char buffer[17] = {};
     ASSERT_EQ(printer.ReadRaw(buffer, 16), 3);
     EXPECT_EQ(std::string(buffer, 4), std::string("1\0002\0", 4));

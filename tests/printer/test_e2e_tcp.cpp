@@ -2,6 +2,7 @@
 #include "printer/VorlaPrinter.h"
 #include "tests/support/EndToEndChecks.h"
 #include "tests/support/PrinterSimulator.h"
+#include "tests/support/TestClock.h"
 
 #include <gtest/gtest.h>
 
@@ -11,18 +12,19 @@
 
 using testsupport::PrinterSimulator;
 using testsupport::Reply;
-using testsupport::Settle;
 
 namespace {
 
 class TcpEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
+        clock_.Connect(sim_);
         port_ = sim_.StartTcp();
         ASSERT_NE(port_, 0);
     }
     void Open(VorlaPrinter& printer) { ASSERT_NE(printer.OpenNetworkPort("127.0.0.1", port_), 0); }
 
+    testsupport::TestClock clock_;   // the simulator answers on it
     PrinterSimulator sim_;
     int port_ = 0;
 };
@@ -89,16 +91,16 @@ TEST_F(TcpEndToEnd, PageExchangesAndChunkReads) {
     EXPECT_EQ(printer.ReadUntil(1000, "\r\n"), "0\r\n\r\n");
 
     printer.SendCommand("\r\n~~INTERNALCOMMANDM5,24\r\n");
-    Settle();
+    clock_.Advance(200);   // all the printer sends is on the line
     EXPECT_EQ(printer.ReadReply(), PrinterSimulator::kEepromReply);
     EXPECT_EQ(printer.ReadReply(), "");
 
     sim_.OnLine("LIST", Reply::Chunks({"one\r\n", "two\r\n"}, 20));
     printer.SendCommand("LIST");
-    Settle();
+    clock_.Advance(200);   // all the printer sends is on the line
     EXPECT_EQ(printer.ReadAll(), "one\r\ntwo\r\n");
     printer.SendCommand("LIST");
-    Settle();
+    clock_.Advance(200);   // all the printer sends is on the line
     EXPECT_EQ(printer.ReadUntilIdle(), "one\r\ntwo\r\n");
     EXPECT_EQ(printer.ReadUntilIdle(), "");
     printer.ClosePort();

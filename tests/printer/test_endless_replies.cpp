@@ -6,9 +6,11 @@
 #include "printer/VorlaPrinter.h"
 #include "tests/support/PrinterSimulator.h"
 #include "tests/support/PtyLine.h"
+#include "tests/support/TestClock.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <functional>
 #include <poll.h>
 #include <string>
@@ -72,8 +74,9 @@ TEST(EndlessReplies, EveryReadOfAStreamingPeerEndsAtItsByteLimit) {
         printer.RecordAsCurrent = false;
         ASSERT_NE(printer.OpenNetworkPort("127.0.0.1", port), 0);
         ASSERT_TRUE(StreamArrives(printer));
-        platform::FakeClock clock;
-        platform::ScopedClock use(&clock);
+        // The stream comes as fast as the host reads, whatever the time: the clock only makes
+        // the read's pauses cost nothing, so the simulator stays on the real clock.
+        testsupport::TestClock clock;
         const std::string text = c.read(printer);
         printer.ClosePort();
         EXPECT_GT(text.size(), 0u);
@@ -102,8 +105,7 @@ TEST(EndlessReplies, EveryReadOfATalkingSerialLineEndsAtItsByteLimit) {
         ASSERT_TRUE(StreamArrives(printer));
         std::string text;
         {
-            platform::FakeClock clock;
-            platform::ScopedClock use(&clock);
+            testsupport::TestClock clock;   // the pauses only, as above
             text = c.read(printer);
         }
         printer.ClosePort();
@@ -115,36 +117,42 @@ TEST(EndlessReplies, EveryReadOfATalkingSerialLineEndsAtItsByteLimit) {
     }
 }
 
-// A device that trickles a byte every 100 ms: never idle long enough for the idle time-out,
-// never near the byte limit. The clock follows the device: each wait for the line brings the
-// next byte 100 ms later. After `budget` bytes the device falls silent, so a read without a
-// time limit still ends (at the idle time-out after the budget), only much later.
-class TricklingLine : public platform::FakeClock {
+// A device that trickles a byte every 100 ms of the test clock: never idle long enough for the
+// idle time-out, never near the byte limit. After `budget` bytes it falls silent, so a read
+// without a time limit still ends (at the idle time-out after the budget), only much later.
+// It writes on the line's master end, and each byte has reached the line's reader before the
+// clock moves past its time.
+class TricklingDevice : public testsupport::ClockPeer {
 public:
-    TricklingLine(int master, int budget) : master_(master), budget_(budget) {}
-    int PollFd(int fd, short events, int ms) override {
-        int realWaitMs = 0;
-        if ((events & POLLIN) && budget_ > 0) {
-            const char c = kPiece[sent_ % kPiece.size()];
-            if (::write(master_, &c, 1) == 1) {
-                ++sent_;
-                --budget_;
-                realWaitMs = 5000;   // until the line has handed the byte over (bounded)
-            }
-            Advance(100);
-        } else if (ms > 0) {
-            Advance(ms);
-        }
-        pollfd p{fd, events, 0};
-        return ::poll(&p, 1, realWaitMs) > 0 ? p.revents : 0;
+    TricklingDevice(const testsupport::PtyLine& line, int budget)
+        : master_(line.Master()), reader_(::open(line.SlavePath().c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC)),
+          budget_(budget) {}
+    ~TricklingDevice() override {
+        if (reader_ >= 0) ::close(reader_);
     }
-    int Sent() const { return sent_; }
+    int64_t NextDueMs() override { return budget_ > 0 ? next_ : kNothingDue; }
+    void DeliverDue(int64_t now) override {
+        while (budget_ > 0 && next_ <= now) {
+            const char c = kPiece[sent_ % kPiece.size()];
+            if (::write(master_, &c, 1) != 1) return;
+            ++sent_;
+            --budget_;
+            next_ += 100;
+            pollfd p{reader_, POLLIN, 0};
+            ::poll(&p, 1, 5000);   // until the line has handed the byte over (bounded)
+        }
+    }
+    void AttachClock(testsupport::TestClock* clock) override {
+        if (clock) next_ = clock->Time() + 100;
+    }
     bool Silent() const { return budget_ == 0; }
 
 private:
     int master_;
+    int reader_;
     int budget_;
     int sent_ = 0;
+    int64_t next_ = 0;
 };
 
 TEST(EndlessReplies, AReadOfATricklingLineEndsAtItsTimeLimit) {
@@ -162,8 +170,9 @@ TEST(EndlessReplies, AReadOfATricklingLineEndsAtItsTimeLimit) {
         SCOPED_TRACE(c.what);
         testsupport::PtyLine line("ttyS0");
         ASSERT_TRUE(line.Ok());
-        TricklingLine clock(line.Master(), 3000);
-        platform::ScopedClock use(&clock);
+        TricklingDevice device(line, 3000);
+        testsupport::TestClock clock;   // goes first, and lets the device go
+        clock.Connect(device);
         VorlaPrinter printer;
         printer.RecordAsCurrent = false;
         ASSERT_NE(printer.OpenPortByName("COM1"), 0);
@@ -173,7 +182,7 @@ TEST(EndlessReplies, AReadOfATricklingLineEndsAtItsTimeLimit) {
         const std::string text = c.read(printer);
         const int64_t took = clock.NowMs() - before;
         printer.ClosePort();
-        EXPECT_FALSE(clock.Silent());   // the device was still talking when the read ended
+        EXPECT_FALSE(device.Silent());   // the device was still talking when the read ended
         EXPECT_GE(took, limit);
         EXPECT_LE(took, limit + 1000);
         EXPECT_GT(text.size(), 0u);

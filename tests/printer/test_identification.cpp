@@ -2,15 +2,15 @@
 // the firmware letters, the PrinterModel.xml look-up, and the port closed on every way out.
 #include "printer/Identification.h"
 
-#include "platform/Clock.h"
 #include "platform/FileRead.h"
+#include "platform/Roots.h"
 #include "printer/ConversionError.h"
 #include "printer/TGlobalData.h"
 #include "printer/VorlaPrinter.h"
-#include "platform/Roots.h"
 #include "tests/support/FakePort.h"
 #include "tests/support/PrinterSimulator.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestClock.h"
 
 #include <gtest/gtest.h>
 
@@ -98,8 +98,7 @@ protected:
         ASSERT_EQ(port.OpenCount(), 1);
     }
 
-    platform::FakeClock clock;
-    platform::ScopedClock useClock{&clock};
+    testsupport::TestClock clock;
     FakePort port;
     VorlaPrinter printer;
     RecordingHooks hooks;
@@ -291,7 +290,9 @@ TEST(IdentificationEndToEnd, BootLoaderPrinterOverSerialLine) {
         ~DevRootGuard() { platform::SetDevRoot(previous); }
     } devRoot;
     platform::SetDevRoot(dev.Path().string());
-    testsupport::PrinterSimulator sim;
+    testsupport::TestClock clock;
+    testsupport::PrinterSimulator sim;   // answers on the clock
+    clock.Connect(sim);
     ASSERT_FALSE(sim.StartPty().empty());
     ASSERT_TRUE(sim.LinkPty(dev.File("ttyUSB0")));
     // The answer to "~B" ends with the "F/W" line, so the LCD-type read ends at its marker.

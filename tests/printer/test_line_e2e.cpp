@@ -3,7 +3,6 @@
 // stops reading. The printer connection takes whole replies, does not spin on a dead line, and
 // a send to a peer that reads nothing is bounded and gives up on a stop request.
 #include "platform/Asker.h"
-#include "platform/Clock.h"
 #include "platform/EventPump.h"
 #include "platform/Roots.h"
 #include "printer/Identification.h"
@@ -11,9 +10,9 @@
 #include "printer/TGlobalData.h"
 #include "printer/VorlaPrinter.h"
 #include "tests/support/FakePort.h"
-#include "tests/support/LineTimeClock.h"
 #include "tests/support/PrinterSimulator.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestClock.h"
 
 #include <gtest/gtest.h>
 
@@ -36,23 +35,22 @@ namespace {
 const std::string kBootReply = "\r\nBOOT 1.00 F/W :VR-310 G2.005\r\n";
 const std::string kNativeReply = "\r\nVR-310 G2.005\r\n";
 
-// How the line delivers a reply, and the gap between its pieces: the reader's clock counts
-// that gap for each piece (LineTimeClock), so the pieces stay as far apart as on the line
-// whatever the machine's load.
+// How the line delivers a reply. The simulator times the pieces on the test clock, so they
+// stay as far apart as on the line whatever the machine's load.
 struct Delivery {
     const char* what;
     std::function<Reply(const std::string&)> make;
-    int gapMs;
 };
 
 const Delivery kDeliveries[] = {
-    {"9600 baud, byte by byte", [](const std::string& t) { return Reply::AtBaud(t, 9600); }, 1},
-    {"UART bursts of 8 bytes every 8 ms", [](const std::string& t) { return Reply::Bursts(t, 8, 8); }, 8},
+    {"9600 baud, byte by byte", [](const std::string& t) { return Reply::AtBaud(t, 9600); }},
+    {"UART bursts of 8 bytes every 8 ms", [](const std::string& t) { return Reply::Bursts(t, 8, 8); }},
 };
 
 class LineEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
+        clock.Connect(sim_);
         oldDevRoot_ = platform::DevRoot();
         platform::SetDevRoot(dev_.Path().string());
     }
@@ -75,6 +73,7 @@ protected:
 
     testsupport::TempDir dev_;
     std::string oldDevRoot_;
+    testsupport::TestClock clock;   // the simulator answers on it
     PrinterSimulator sim_;
 };
 
@@ -83,8 +82,6 @@ protected:
 TEST_F(LineEndToEnd, IdentificationOverASlowSerialLine) {
     StartPty();
     for (const auto& d : kDeliveries) {
-        testsupport::LineTimeClock clock(sim_, d.gapMs);
-        platform::ScopedClock useClock(&clock);
         for (const std::string& ident : {kBootReply, kNativeReply}) {
             SCOPED_TRACE(std::string(d.what) + (ident == kBootReply ? ", boot loader" : ", native"));
             sim_.ClearRules();
@@ -109,8 +106,6 @@ TEST_F(LineEndToEnd, ReplyInPiecesIsOneRead) {
     StartPty();
     for (const auto& d : kDeliveries) {
         SCOPED_TRACE(d.what);
-        testsupport::LineTimeClock clock(sim_, d.gapMs);
-        platform::ScopedClock useClock(&clock);
         sim_.ClearRules();
         sim_.OnLine("~S,CHECK", d.make("\r\n00\r\n"));
         VorlaPrinter printer;
@@ -121,7 +116,7 @@ TEST_F(LineEndToEnd, ReplyInPiecesIsOneRead) {
     }
 }
 
-// After a hang-up, ReadUntil keeps the pace of idle reads until its idle limit (on the fake
+// After a hang-up, ReadUntil keeps the pace of idle reads until its idle limit (on the test
 // clock: a few hundred passes over 9 s, where a spinning loop makes tens of thousands).
 TEST_F(LineEndToEnd, ReadUntilDoesNotSpinOnAHungUpPtyOrAClosedPeer) {
     StartPty();
@@ -140,8 +135,6 @@ TEST_F(LineEndToEnd, ReadUntilDoesNotSpinOnAHungUpPtyOrAClosedPeer) {
         } else {
             sim_.Unplug();
         }
-        platform::FakeClock clock;
-        platform::ScopedClock useClock(&clock);
         const int64_t before = clock.NowMs();
         const int pumps = CountPumps([&] { EXPECT_EQ(printer.ReadUntil(9000, "F/W"), ""); });
         EXPECT_GE(clock.NowMs() - before, 9000);
@@ -213,8 +206,6 @@ TEST_F(LineEndToEnd, SendToAPeerThatStoppedReadingIsBounded) {
         std::vector<std::string> captions;
     } asked;
     platform::SetAsker(&asked);
-    platform::FakeClock clock;
-    platform::ScopedClock useClock(&clock);
 
     KVweb com;
     ASSERT_TRUE(com.OpenTcp("127.0.0.1", std::to_string(tcpPort)));

@@ -5,11 +5,10 @@
 #include "printer/KVweb.h"
 #include "printer/VorlaPrinter.h"
 
-#include "platform/Clock.h"
 #include "platform/EventPump.h"
 #include "platform/PortDevice.h"
 #include "tests/support/FakePort.h"
-#include "tests/support/TriggerClock.h"
+#include "tests/support/TestClock.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +23,6 @@ namespace {
 
 const std::string kReply = "\r\nVR-310 G2.005\r\n";
 
-using testsupport::TriggerClock;
 
 class LineReads : public ::testing::Test {
 protected:
@@ -38,8 +36,7 @@ protected:
         return n > 0 ? std::string(buffer.data(), static_cast<size_t>(n)) : std::string();
     }
 
-    TriggerClock clock;
-    platform::ScopedClock useClock{&clock};
+    testsupport::TestClock clock;
     FakePort port;
     KVweb com;
 };

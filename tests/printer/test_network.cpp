@@ -4,8 +4,8 @@
 #include "printer/Discovery.h"
 #include "printer/SelectedAdapter.h"
 #include "printer/VorlaPrinter.h"
-#include "tests/support/AnsweredSearchClock.h"
 #include "tests/support/PrinterSimulator.h"
+#include "tests/support/TestClock.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +43,7 @@ std::string Answer(const std::string& line4, const std::string& port, const std:
 class NetworkSearch : public ::testing::Test {
 protected:
     void SetUp() override {
+        clock_.Connect(sim_);
         udpPort_ = sim_.StartUdp();
         ASSERT_NE(udpPort_, 0);
         platform::SearchRoute route;
@@ -57,7 +58,7 @@ protected:
         SetSelectedAdapter(kDefaultAdapter);
     }
     PrinterSimulator sim_;
-    testsupport::AnsweredSearchClock clock_{sim_};
+    testsupport::TestClock clock_;
     int udpPort_ = 0;
 };
 

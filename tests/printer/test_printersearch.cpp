@@ -4,16 +4,15 @@
 // simulator over a pty, and over TCP and UDP on 127.0.0.1.
 #include "printer/PrinterSearch.h"
 
-#include "platform/Clock.h"
 #include "platform/Sockets.h"
 #include "printer/ConversionError.h"
 #include "printer/SelectedAdapter.h"
 #include "printer/VorlaPrinter.h"
 #include "tests/support/FakePort.h"
-#include "tests/support/AnsweredSearchClock.h"
 #include "tests/support/PrinterSimulator.h"
 #include "tests/support/SysfsFixture.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestClock.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -119,8 +118,7 @@ protected:
         EXPECT_EQ(port.OpenCount(), 0);
     }
 
-    platform::FakeClock clock;
-    platform::ScopedClock useClock{&clock};
+    testsupport::TestClock clock;
     InModelFolder models;
     SysfsFixture fx;
     FakePort port;
@@ -318,7 +316,9 @@ TEST(SearchEndToEnd, NetworkPrintersOverUdpAndTcp) {
         return a.Build(port);
     };
     good.SetSearchDatagrams({answer(goodPort), answer(nativePort)});
-    testsupport::AnsweredSearchClock clock(good);
+    testsupport::TestClock clock;
+    clock.Connect(good);
+    clock.Connect(native);
 
     platform::SearchRoute route;
     route.Destination = "127.0.0.1";

@@ -3,15 +3,14 @@
 // more line; on the network up to 5000 ms between the pieces of the "F/W" reply.
 #include "printer/PrinterSearch.h"
 
-#include "platform/Clock.h"
 #include "platform/Sockets.h"
 #include "printer/SelectedAdapter.h"
 #include "printer/VorlaPrinter.h"
-#include "tests/support/ClockDrivenPeer.h"
 #include "tests/support/FakePort.h"
 #include "tests/support/PrinterSimulator.h"
 #include "tests/support/SysfsFixture.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestClock.h"
 
 #include <gtest/gtest.h>
 
@@ -66,8 +65,7 @@ TEST(SearchWaits, ComProbeWaitsForTheCodePageLineAndOneLineMore) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        platform::FakeClock clock;
-        platform::ScopedClock useClock(&clock);
+        testsupport::TestClock clock;
         testsupport::SysfsFixture fx;
         fx.AddTty("ttyS0", testsupport::TtyKind::Uart);
         FakePort port;
@@ -92,14 +90,20 @@ TEST(SearchWaits, NetworkProbeWaitsUpTo5000MsBetweenPieces) {
     const fs::path previous = fs::current_path();
     fs::current_path(dir.Path());
 
-    testsupport::ClockDrivenPeer peer;
-    ASSERT_NE(peer.Port(), 0);
+    testsupport::TestClock clock;
     testsupport::PrinterSimulator finder;   // answers the broadcast only
+    testsupport::PrinterSimulator peer;     // the printer it names, which answers "~B" only
+    clock.Connect(finder);
+    clock.Connect(peer);
     const int udpPort = finder.StartUdp();
     ASSERT_NE(udpPort, 0);
+    const int tcpPort = peer.StartTcp();
+    ASSERT_NE(tcpPort, 0);
+    peer.ClearRules();
+    peer.OnLine("~B", testsupport::Reply::Chunks({"\r\nBOOT 1.00 F/W", " : VR-340 Z1.10\r\n"}, 2500));
     testsupport::SearchAnswer answer;
-    answer.tcpPort = peer.Port();
-    finder.SetSearchDatagrams({answer.Build(peer.Port())});
+    answer.tcpPort = tcpPort;
+    finder.SetSearchDatagrams({answer.Build(tcpPort)});
     platform::SearchRoute route;
     route.Destination = "127.0.0.1";
     route.DestinationPort = udpPort;
@@ -117,32 +121,14 @@ TEST(SearchWaits, NetworkProbeWaitsUpTo5000MsBetweenPieces) {
     platform::SetSearchRoute(route);
     SetSelectedAdapter(kDefaultAdapter);
 
-    testsupport::SteppingClock clock;
-    platform::ScopedClock useClock(&clock);
-    int64_t asked = -1;
-    bool second = false;
-    clock.OnTime([&](int64_t now) {
-        // The search's UDP receives wait in real time while its pauses only move this clock: let
-        // time move on only once the finder has answered every question it was sent.
-        EXPECT_TRUE(finder.WaitForSearchAnswersSent());
-        if (asked < 0) {
-            const std::string& in = peer.Poll();
-            if (in.size() < kIdent.size() || in.compare(in.size() - kIdent.size(), kIdent.size(), kIdent) != 0) return;
-            asked = now;
-            peer.Send("\r\nBOOT 1.00 F/W");
-        } else if (!second && now - asked >= 2500) {
-            peer.Send(" : VR-340 Z1.10\r\n");
-            second = true;
-        }
-    });
     VorlaPrinter printer;
     Hooks hooks;
     PrinterSearch search(printer, hooks);
     const std::vector<std::string> rows = search.Search(2);
-    clock.OnTime(nullptr);
     platform::SetSearchRoute({});
     fs::current_path(previous);
 
-    EXPECT_EQ(rows, std::vector<std::string>{"Network,VR-340,300,,127.0.0.1," + std::to_string(peer.Port())});
-    EXPECT_TRUE(second);
+    EXPECT_EQ(rows, std::vector<std::string>{"Network,VR-340,300,,127.0.0.1," + std::to_string(tcpPort)});
+    const std::string in = peer.Received();
+    EXPECT_EQ(in.substr(in.size() - std::min(in.size(), kIdent.size())), kIdent);
 }

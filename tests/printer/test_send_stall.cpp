@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/PortDevice.h"
 #include "printer/TCom.h"
+#include "tests/support/TestClock.h"
 
 #include <gtest/gtest.h>
 
@@ -48,8 +49,7 @@ struct AskedAt : platform::Asker {
 };
 
 TEST(SendStall, TheQuestionComesAfterTwentySecondsWithoutMovement) {
-    platform::FakeClock clock;
-    platform::ScopedClock use(&clock);
+    testsupport::TestClock clock;
     AskedAt asker;
     platform::SetAsker(&asker);
     platform::PortOpener previous = platform::SetPortOpener([](const std::string&) {

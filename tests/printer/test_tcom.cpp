@@ -3,10 +3,9 @@
 #include "printer/KVweb.h"
 
 #include "platform/Asker.h"
-#include "platform/Clock.h"
 #include "platform/Spooler.h"
 #include "tests/support/FakePort.h"
-#include "tests/support/TriggerClock.h"
+#include "tests/support/TestClock.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -36,12 +35,10 @@ public:
     std::vector<std::string> texts;
 };
 
-using testsupport::TriggerClock;
 
 class TComTest : public ::testing::Test {
 protected:
-    TriggerClock clock;
-    platform::ScopedClock useClock{&clock};
+    testsupport::TestClock clock;
     FakePort port;
     ScriptedAsker asker;
     KVweb com;

@@ -4,9 +4,9 @@
 #include "printer/VorlaPrinter.h"
 
 #include "platform/Asker.h"
-#include "platform/Clock.h"
 #include "platform/Roots.h"
 #include "tests/support/PtyLine.h"
+#include "tests/support/TestClock.h"
 
 #include <gtest/gtest.h>
 
@@ -21,16 +21,6 @@
 
 namespace {
 
-// A fake clock that runs an action once, at the first descriptor wait.
-class HookClock : public platform::FakeClock {
-public:
-    int PollFd(int fd, short events, int ms) override {
-        if (onPoll) std::exchange(onPoll, nullptr)();
-        return FakeClock::PollFd(fd, events, ms);
-    }
-    std::function<void()> onPoll;
-};
-
 class TComOnPty : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -38,8 +28,14 @@ protected:
         master = line.Master();
     }
     void CloseMaster() { line.CloseMaster(); }
-    HookClock clock;
-    platform::ScopedClock useClock{&clock};
+    // Runs an action once, at the first descriptor wait.
+    void AtFirstPoll(std::function<void()> action) {
+        clock.OnPoll([this, action](int, short, int) {
+            clock.OnPoll(nullptr);
+            action();
+        });
+    }
+    testsupport::TestClock clock;
     testsupport::PtyLine line{"ttyS2"};   // COM3
     int master = -1;
 };
@@ -97,7 +93,7 @@ TEST_F(TComOnPty, PullingTheCableEndsAPendingWriteAtOnce) {
     KVweb com;
     ASSERT_TRUE(com.OpenByName("COM3"));
     com.FirstWriteSinceOpen = false;
-    clock.onPoll = [&] { CloseMaster(); };
+    AtFirstPoll([&] { CloseMaster(); });
     // More than a pty holds, so the write is pending when the cable goes.
     const std::string big(1 << 20, 'b');
     int64_t before = clock.NowMs();
@@ -118,7 +114,7 @@ TEST_F(TComOnPty, ReadUntilEndsWhenTheDeviceGoesAwayMidRead) {
         ASSERT_EQ(::poll(&p, 1, 5000), 1);
         ::close(peek);
     }
-    clock.onPoll = [&] { CloseMaster(); };
+    AtFirstPoll([&] { CloseMaster(); });
     int64_t before = clock.NowMs();
     EXPECT_EQ(printer.ReadUntil(1000, "Code Page:"), "Code Pa");
     EXPECT_LE(clock.NowMs() - before, 1100);

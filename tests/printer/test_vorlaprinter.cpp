@@ -2,9 +2,9 @@
 // write, the sends, and every read with its stopping rules.
 #include "printer/VorlaPrinter.h"
 
-#include "platform/Clock.h"
 #include "platform/EventPump.h"
 #include "tests/support/FakePort.h"
+#include "tests/support/TestClock.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -29,8 +29,7 @@ protected:
         platform::SetEventPump(nullptr);
         SetLastConnection(LastConnectionRecord{});
     }
-    platform::FakeClock clock;
-    platform::ScopedClock useClock{&clock};
+    testsupport::TestClock clock;
     FakePort port;
     VorlaPrinter printer;
 };

@@ -4,17 +4,17 @@
 // was renamed or never built.
 #include "shell/LanguageApply.h"
 
+#include "gui/GuiText.h"
+#include "gui/LanguageTextHolder.h"
 #include "pages/config/TXeConfigFrame.h"
 #include "pages/doctor/TXeDoctorFrame.h"
 #include "pages/loader/TXeLoaderFrame.h"
 #include "pages/update/TXeUpdateFrame.h"
-#include "platform/Clock.h"
-#include "gui/GuiText.h"
-#include "gui/LanguageTextHolder.h"
 #include "shell/TMainForm.h"
 #include "tests/shell/ShellTestApp.h"
 #include "tests/support/FakePort.h"
 #include "tests/support/SysfsFixture.h"
+#include "tests/support/TestClock.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -76,8 +76,7 @@ TEST(LanguageTargets, EveryStepOfEachToolReachesItsControlOrText) {
     for (const auto& t : tools) {
         SCOPED_TRACE(t.name);
         testsupport::BoxRecorder boxes;
-        platform::FakeClock clock;
-        platform::ScopedClock useClock(&clock);
+        testsupport::TestClock clock;
         testsupport::SysfsFixture fx;   // no printers: the window starts without one
         testsupport::FakePort port;
         TMainForm main(t.tool);

@@ -1,13 +1,13 @@
 // The main window as each tool starts it, and the services it offers the pages.
+#include "gui/StatusPanels.h"
 #include "pages/config/TXeConfigFrame.h"
 #include "pages/doctor/TXeDoctorFrame.h"
 #include "pages/loader/TXeLoaderFrame.h"
 #include "pages/update/TXeUpdateFrame.h"
-#include "platform/Clock.h"
 #include "printer/SelectedAdapter.h"
-#include "gui/StatusPanels.h"
 #include "shell/TMainForm.h"
 #include "tests/shell/ShellTestApp.h"
+#include "tests/support/TestClock.h"
 
 #include <QAction>
 #include <QLabel>
@@ -142,8 +142,7 @@ TEST(MainWindow, PrinterWithoutPortShowsDisconnectedWithoutPause) {
     BoxRecorder boxes;
     TMainForm form(TTool::Update);
     form.MyStatusBar->SetPanels({"Connected", "    USB001", "    Vorla VR-310#ABC123", "    VR-310 G2.005"});
-    platform::FakeClock clock;
-    platform::ScopedClock use(&clock);
+    testsupport::TestClock clock;
     int64_t before = clock.NowMs();
     VorlaPrinter closed;
     form.UpdateStatusBar(&closed);

@@ -3,18 +3,18 @@
 // the interface controls, and opening the dialog resets the network adapter choice.
 #include "shell/TPortSettingForm.h"
 
-#include "platform/Clock.h"
+#include "gui/StatusPanels.h"
 #include "platform/ProgramFile.h"
 #include "printer/ConversionError.h"
 #include "printer/SelectedAdapter.h"
 #include "printer/TGlobalData.h"
-#include "gui/StatusPanels.h"
 #include "shell/TMainForm.h"
 #include "tests/shell/ShellTestApp.h"
 #include "tests/support/FakePort.h"
 #include "tests/support/PortDialogFixture.h"
 #include "tests/support/SysfsFixture.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestClock.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -84,8 +84,7 @@ protected:
         Play(port, {{"AAA", {"EEPROM[24]=104\r\n", "VR-310 G2.005\r\n"}}, {"BBB", {"", "VR-340 E1.00\r\n"}}});
     }
 
-    platform::FakeClock clock;
-    platform::ScopedClock useClock{&clock};
+    testsupport::TestClock clock;
     FakePort port;
 };
 

@@ -8,6 +8,7 @@
 #include "tests/shell/ShellTestApp.h"
 #include "tests/support/PortDialogFixture.h"
 #include "tests/support/PrinterSimulator.h"
+#include "tests/support/TestClock.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -30,6 +31,7 @@ class PortDialogBusy : public testsupport::PortDialogFixture {
 protected:
     void SetUp() override {
         PortDialogFixture::SetUp();
+        clock.Connect(sim);
         port = sim.StartTcp();
         ASSERT_NE(port, 0);
         sim.ClearRules();
@@ -44,6 +46,7 @@ protected:
         sim.Stop();
     }
 
+    testsupport::TestClock clock;   // the printer answers on it
     PrinterSimulator sim;
     int port = 0;
     TPortSettingForm* dialog = nullptr;

@@ -4,13 +4,13 @@
 // it stores from a boot-loader reply.
 #include "shell/TPortSettingForm.h"
 
-#include "platform/Clock.h"
 #include "printer/TGlobalData.h"
 #include "shell/TMainForm.h"
 #include "tests/shell/ShellTestApp.h"
-#include "tests/support/ClockDrivenPeer.h"
 #include "tests/support/FakePort.h"
 #include "tests/support/PortDialogFixture.h"
+#include "tests/support/PrinterSimulator.h"
+#include "tests/support/TestClock.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -21,9 +21,7 @@
 #include <functional>
 #include <memory>
 
-using testsupport::ClockDrivenPeer;
 using testsupport::FakePort;
-using testsupport::SteppingClock;
 
 namespace {
 
@@ -37,8 +35,7 @@ protected:
         PortDialogFixture::SetUp();
     }
 
-    platform::FakeClock clock;
-    platform::ScopedClock useClock{&clock};
+    testsupport::TestClock clock;
     FakePort port;
 };
 
@@ -147,36 +144,22 @@ TEST_F(PortDialogOk, PrinterQueueIsOpenedByItsName) {
 // The network reply is read until the line with "F/W" has ended, with up to 5000 ms between
 // its pieces: a piece 2500 ms after the first is still taken, a later line is not.
 TEST_F(PortDialogOk, NetworkReplyIsReadUntilTheFirmwareLine) {
-    ClockDrivenPeer peer;
-    ASSERT_NE(peer.Port(), 0);
-    SteppingClock stepping;
-    platform::ScopedClock useStepping(&stepping);
-    int64_t asked = -1;
-    int sent = 0;
-    stepping.OnTime([&](int64_t now) {
-        if (asked < 0) {
-            if (peer.Poll() != kIdent) return;
-            asked = now;
-            peer.Send("\r\nBOOT 1.00 F/W");
-        } else if (sent == 0 && now - asked >= 2500) {
-            peer.Send(" : VR-340 Z1.10\r\n");
-            ++sent;
-        } else if (sent == 1 && now - asked >= 4000) {
-            peer.Send("later\r\n");
-            ++sent;
-        }
-    });
+    testsupport::PrinterSimulator printer;
+    clock.Connect(printer);
+    const int tcpPort = printer.StartTcp();
+    ASSERT_NE(tcpPort, 0);
+    printer.ClearRules();
+    printer.OnLine("~B", testsupport::Reply::Chunks({"\r\nBOOT 1.00 F/W", " : VR-340 Z1.10\r\n", "later\r\n"}, 2500));
     TPortSettingForm* d = Open();
     d->RBtn_NET->setChecked(true);
     d->Ed_IP->setText("127.0.0.1");
-    d->SpinEd_NetPort->setValue(peer.Port());
+    d->SpinEd_NetPort->setValue(tcpPort);
     d->Btn_OK->click();
-    stepping.OnTime(nullptr);
     EXPECT_EQ(d->result(), QDialog::Accepted);
-    EXPECT_EQ(peer.Poll(), kIdent);
+    EXPECT_EQ(printer.Received(), kIdent);
     EXPECT_EQ(GetLastConnection().Kind, 3);
     EXPECT_EQ(GetLastConnection().IpAddress, "127.0.0.1");
-    EXPECT_EQ(GetLastConnection().NetPort, peer.Port());
+    EXPECT_EQ(GetLastConnection().NetPort, tcpPort);
     EXPECT_EQ(TPortSettingForm::UnitPrinter.IdentText, "VR-340 Z1.10");
     EXPECT_TRUE(TPortSettingForm::UnitPrinter.BootMode);
 }

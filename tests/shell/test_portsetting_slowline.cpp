@@ -4,10 +4,10 @@
 
 #include "shell/TMainForm.h"
 #include "tests/shell/ShellTestApp.h"
-#include "tests/support/LineTimeClock.h"
 #include "tests/support/PortDialogFixture.h"
 #include "tests/support/PrinterSimulator.h"
 #include "tests/support/SysfsFixture.h"
+#include "tests/support/TestClock.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -35,9 +35,9 @@ TEST(PortDialogSlowLine, OkOnASerialLineReadsTheWholeIdentification) {
         sim.ClearRules();
         sim.OnLine("~B", Reply::Text("\r\nVR-310 G2.005\r\n"));
         sim.SetLinePacing(c.burstBytes, c.gapMs);
-        // The dialog's reads count the line's gap per piece, however late the simulator runs.
-        testsupport::LineTimeClock clock(sim, c.gapMs);
-        platform::ScopedClock useClock(&clock);
+        // The pieces come on the test clock, as far apart as on the line.
+        testsupport::TestClock clock;
+        clock.Connect(sim);
         testsupport::ResetPortDialogPrinter();
         auto main = std::make_unique<TMainForm>(TTool::Config);
         TPortSettingForm* dialog = testsupport::OpenPortDialog(*main);

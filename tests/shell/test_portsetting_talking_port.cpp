@@ -7,9 +7,9 @@
 #include "shell/TMainForm.h"
 #include "tests/shell/ShellTestApp.h"
 #include "tests/support/BoxRecorder.h"
-#include "tests/support/LineTimeClock.h"
 #include "tests/support/PrinterSimulator.h"
 #include "tests/support/SysfsFixture.h"
+#include "tests/support/TestClock.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,14 +31,15 @@ class TalkingPort : public ::testing::Test {
 protected:
     void SetUp() override {
         fx.AddTty("ttyS0", testsupport::TtyKind::Uart);
+        clock.Connect(sim);
         ASSERT_FALSE(sim.StartPty().empty());
         ASSERT_TRUE(sim.LinkPty(fx.DevRoot() + "/ttyS0"));
         sim.ClearRules();
         sim.SetKeepRecord(false);
-        // The readings go out as fast as the host takes them; the dialog's clock counts 50 ms
-        // for each, so the line talks at its real pace on the dialog's time. The stream stops
-        // after 1 MiB, so a search that never leaves a reading port still ends in the test.
-        sim.StreamWithoutEnd(kReading, 1, 1u << 20);
+        // A reading every 50 ms on the test clock, the line's real pace on the dialog's time.
+        // The stream stops after 1 MiB, so a search that never leaves a reading port still
+        // ends in the test.
+        sim.StreamWithoutEnd(kReading, 50, 1u << 20);
         main = std::make_unique<TMainForm>(TTool::Config);
         dialog = new TPortSettingForm(main.get());
         dialog->show();
@@ -52,9 +53,8 @@ protected:
 
     testsupport::BoxRecorder boxes;
     testsupport::SysfsFixture fx;   // no USB printers; COM1 is the simulator's pty
+    testsupport::TestClock clock;   // the line talks on it
     PrinterSimulator sim;
-    testsupport::LineTimeClock clock{sim, 50};
-    platform::ScopedClock useClock{&clock};
     std::unique_ptr<TMainForm> main;
     TPortSettingForm* dialog = nullptr;
 };

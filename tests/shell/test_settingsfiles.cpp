@@ -1,18 +1,18 @@
 // Settings files of the main window: the record through the configuration page's controls
 // and a recipe file, refused recipes, and PortSetting.ini of the port dialog.
-#include "pages/config/TXeConfigFrame.h"
-#include "platform/Clock.h"
-#include "platform/ProgramFile.h"
-#include "platform/FileRead.h"
-#include "printer/IniFile.h"
 #include "gui/FileDialogs.h"
 #include "gui/GuiText.h"
+#include "pages/config/TXeConfigFrame.h"
+#include "platform/FileRead.h"
+#include "platform/ProgramFile.h"
+#include "printer/IniFile.h"
 #include "shell/TMainForm.h"
 #include "shell/TPortSettingForm.h"
 #include "tests/shell/ShellTestApp.h"
 #include "tests/support/PortDialogFixture.h"
 #include "tests/support/SysfsFixture.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestClock.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -380,8 +380,7 @@ TEST_F(SettingsFiles, PortSettingSaveCreatesOrUpdatesTheFile) {
 }
 
 TEST_F(SettingsFiles, PortMenuWithoutPortSettingShowsDesignValuesAndOkCreatesTheFile) {
-    platform::FakeClock clock;
-    platform::ScopedClock useClock{&clock};
+    testsupport::TestClock clock;
     const std::string path = dir_.File("PortSetting.ini");
     for (bool ok : {false, true}) {
         SCOPED_TRACE(ok ? "OK" : "Cancel");

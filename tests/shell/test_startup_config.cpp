@@ -5,6 +5,7 @@
 #include "printer/stDataInfo.h"
 #include "tests/shell/StartupTestSupport.h"
 #include "tests/support/PrinterSimulator.h"
+#include "tests/support/TestClock.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -173,7 +174,8 @@ TEST_F(ConfigStart, PageFollowsTheModelOfThePrinterShown) {
     }
 }
 
-// USB printers in the fixture tree, each behind a simulator of its own.
+// USB printers in the fixture tree, each behind a simulator of its own that answers on the
+// test clock.
 class ConfigAutoConnect : public ConfigStart {
 protected:
     enum Kind { Answers, AnswersOther, Silent, BadEeprom };
@@ -185,6 +187,7 @@ protected:
         printer.usbPort = "1-" + std::to_string(lp + 1);
         fixture_.AddUsbPrinter(printer);
         sims_.push_back(std::make_unique<PrinterSimulator>());
+        clock_.Connect(*sims_.back());
         const std::string pty = sims_.back()->StartPty();
         EXPECT_FALSE(pty.empty());
         EXPECT_TRUE(fixture_.LinkDeviceNode("usb/lp" + std::to_string(lp), pty));
@@ -209,6 +212,7 @@ protected:
         // The pages reopen the printer shown.
         EXPECT_EQ(GetLastConnection().Name, panels[2].substr(4));
     }
+    testsupport::TestClock clock_;
     std::vector<std::unique_ptr<PrinterSimulator>> sims_;
 };
 

@@ -5,6 +5,7 @@
 #include "pages/loader/TXeLoaderFrame.h"
 #include "tests/shell/StartupTestSupport.h"
 #include "tests/support/PrinterSimulator.h"
+#include "tests/support/TestClock.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -67,7 +68,9 @@ TEST_F(ToolStart, LoaderShowsBothTabsAndEndsTheTextsWithRefreshEnabled) {
 TEST_F(ToolStart, LoaderAndDoctorConnectTheUsbPrinter) {
     FixtureUsbPrinter printer;
     fixture_.AddUsbPrinter(printer);
+    testsupport::TestClock clock;
     PrinterSimulator sim;
+    clock.Connect(sim);
     ASSERT_TRUE(fixture_.LinkDeviceNode("usb/lp0", sim.StartPty()));
     for (TTool tool : {TTool::Loader, TTool::Doctor}) {
         SCOPED_TRACE(static_cast<int>(tool));

@@ -1,12 +1,13 @@
 // USB printers plugged in and pulled out while the window runs: a fixture sysfs tree stands
 // for the machine, the printer simulator's pty for the printer, and notices are injected
 // through the window's hot-plug monitor as udev would deliver them.
-#include "pages/config/TXeConfigFrame.h"
 #include "gui/StatusPanels.h"
+#include "pages/config/TXeConfigFrame.h"
 #include "shell/TMainForm.h"
 #include "tests/shell/ShellTestApp.h"
 #include "tests/support/PrinterSimulator.h"
 #include "tests/support/SysfsFixture.h"
+#include "tests/support/TestClock.h"
 
 #include <QComboBox>
 
@@ -38,6 +39,7 @@ protected:
         form_ = std::make_unique<TMainForm>(TTool::Update);
         ASSERT_NE(form_->Hotplug(), nullptr);
         ASSERT_EQ(Panels(*form_), kDisconnected);
+        clock_.Connect(sim_);
         sysPath_ = fixture_.AddUsbPrinter(printer_);
         std::string pty = sim_.StartPty();
         ASSERT_FALSE(pty.empty());
@@ -52,6 +54,7 @@ protected:
     SysfsFixture fixture_;
     FixtureUsbPrinter printer_;
     std::string sysPath_;
+    testsupport::TestClock clock_;   // the printer answers on it
     PrinterSimulator sim_;
     std::unique_ptr<TMainForm> form_;
 };

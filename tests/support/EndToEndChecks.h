@@ -1,22 +1,17 @@
 #pragma once
-// Checks shared by the end-to-end tests of the printer connection against the simulator.
-#include "platform/Clock.h"
+// Checks shared by the end-to-end tests of the printer connection against the simulator, which
+// answers on a test clock.
 #include "printer/VorlaPrinter.h"
 #include "tests/support/PrinterSimulator.h"
+#include "tests/support/TestClock.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace testsupport {
-
-// Lets what the simulator sent reach the line before a read that must find it complete
-// (network reads wait only 10 ms; fake-clock reads do not wait at all).
-inline void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(200)); }
 
 struct SendStep {
     std::function<int()> send;
@@ -61,10 +56,8 @@ inline void ExpectReadUntilCases(PrinterSimulator& sim, const std::vector<ReadUn
         if (!c.left.empty()) {
             EXPECT_EQ(printer.ReadReply(), c.left);
         } else {
-            // Nothing may follow: once anything late had time to arrive, read without waiting.
-            Settle();
-            platform::FakeClock noWait;
-            platform::ScopedClock useClock(&noWait);
+            // Nothing may follow: the printer has nothing left to send, and a read finds nothing.
+            EXPECT_EQ(sim.NextDueMs(), ClockPeer::kNothingDue);
             EXPECT_EQ(printer.ReadReply(), "");
         }
         printer.ClosePort();

@@ -10,7 +10,7 @@
 //
 // Every write is recorded separately; reply chunks are handed out one per read (a read with a
 // smaller buffer takes the front of a chunk and leaves the rest). Delays are measured on the
-// platform clock, so with a FakeClock installed they cost no real time. The device can be made
+// platform clock, so with a TestClock installed they cost no real time. The device can be made
 // to stall (accept nothing), accept only part of each write, fail with a device error, refuse
 // to open, or vanish. Thread-safe: worker threads may use ports it hands out.
 #include "platform/PortDevice.h"

@@ -24,7 +24,7 @@ namespace testsupport {
 
 namespace {
 
-int64_t NowMs() {
+int64_t RealNowMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
@@ -44,6 +44,7 @@ struct Conn {
     std::deque<Pending> out;
     int64_t lastDueMs = 0;
     bool dropRequested = false;
+    bool full = false;   // the last write found the host's end full: nothing more goes for now
 };
 
 struct Datagram {
@@ -151,11 +152,29 @@ struct PrinterSimulator::State {
     std::vector<std::string> questions;
     int connections = 0;
     // Set by the thread from the moment poll() returns until the iteration's writes are done,
-    // so WaitQuiet never mistakes bytes taken off a descriptor but not yet answered for none.
+    // so DeliverDue never mistakes bytes taken off a descriptor but not yet answered for none.
     bool working = false;
+    // The clock replies are timed on; null for the real clock.
+    TestClock* clock = nullptr;
 
-    // True when nothing is on its way, in either direction; called with m held.
-    bool Quiet() const;
+    int64_t Now() const { return clock ? clock->Time() : RealNowMs(); }
+    // One more piece of the endless stream on each connection whose last one went out.
+    void FeedStream(int64_t now) {
+        if (streamBytes.empty()) return;
+        auto feed = [&](Conn& c) {
+            if (!c.out.empty() || (streamLimit > 0 && streamQueued >= streamLimit)) return;
+            const int64_t due = std::max(now, c.lastDueMs + streamGapMs);
+            c.out.push_back({due, streamBytes});
+            c.lastDueMs = due;
+            streamQueued += streamBytes.size();
+        };
+        if (pty.fd >= 0) feed(pty);
+        for (auto& c : tcp) feed(c);
+    }
+    // True when everything the host sent is taken in and answered and everything due by `now`
+    // is delivered; called with m held.
+    bool Delivered(int64_t now) const;
+    int64_t NextDue() const;
 
     void Wake() {
         if (wakeFd >= 0) {
@@ -166,7 +185,7 @@ struct PrinterSimulator::State {
 
     // Schedules a reply's chunks after what is already queued on the connection.
     void Schedule(Conn& c, const Reply& reply) {
-        int64_t due = std::max(NowMs(), c.lastDueMs) + reply.delayMs;
+        int64_t due = std::max(Now(), c.lastDueMs) + reply.delayMs;
         bool first = true;
         for (const auto& chunk : reply.chunks) {
             if (!first) due += reply.gapMs;
@@ -205,6 +224,11 @@ bool Readable(int fd) {
     return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
 }
 
+bool Writable(int fd) {
+    pollfd p{fd, POLLOUT, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & POLLOUT);
+}
+
 int UnackedBytes(int fd) {
     int n = 0;
     return ::ioctl(fd, SIOCOUTQ, &n) == 0 ? n : 0;
@@ -229,15 +253,30 @@ bool HostSendsPending(int port) {
 }
 }  // namespace
 
-bool PrinterSimulator::State::Quiet() const {
-    if (working) return false;
-    if (pty.fd >= 0 && (!pty.out.empty() || Readable(pty.fd))) return false;
+bool PrinterSimulator::State::Delivered(int64_t now) const {
+    if (working || unplugRequested) return false;
+    // A connection whose host end is full takes nothing more until the host reads.
+    auto due = [now](const Conn& c) {
+        return !c.out.empty() && c.out.front().dueMs <= now && !(c.full && !Writable(c.fd));
+    };
+    if (pty.fd >= 0 && (due(pty) || (!hold && Readable(pty.fd)))) return false;
     if (tcpListen >= 0 && Readable(tcpListen)) return false;   // a connection not yet accepted
     for (const auto& c : tcp) {
-        if (c.dropRequested) continue;
-        if (!c.out.empty() || Readable(c.fd) || UnackedBytes(c.fd) > 0) return false;
+        if (c.dropRequested) return false;   // a hang-up not yet done
+        // Bytes in flight count until the host's end is full and takes no more.
+        if (due(c) || (!c.full && UnackedBytes(c.fd) > 0) || (!hold && Readable(c.fd))) return false;
     }
-    return tcpListen < 0 || !HostSendsPending(tcpPort);
+    if (udpFd >= 0 && (Readable(udpFd) || (!udpOut.empty() && udpOut.front().dueMs <= now))) return false;
+    return hold || tcp.empty() || !HostSendsPending(tcpPort);
+}
+
+int64_t PrinterSimulator::State::NextDue() const {
+    int64_t next = ClockPeer::kNothingDue;
+    if (pty.fd >= 0 && !pty.out.empty()) next = std::min(next, pty.out.front().dueMs);
+    for (const auto& c : tcp)
+        if (!c.out.empty()) next = std::min(next, c.out.front().dueMs);
+    if (udpFd >= 0 && !udpOut.empty()) next = std::min(next, udpOut.front().dueMs);
+    return next;
 }
 
 // ---- Reply and search answer ----
@@ -311,6 +350,12 @@ PrinterSimulator::PrinterSimulator() : s_(std::make_unique<State>()) {
 }
 
 PrinterSimulator::~PrinterSimulator() {
+    TestClock* clock = nullptr;
+    {
+        std::lock_guard<std::mutex> l(s_->m);
+        clock = s_->clock;
+    }
+    if (clock) clock->Disconnect(*this);
     Stop();
     CloseFd(s_->wakeFd);
 }
@@ -601,24 +646,6 @@ bool PrinterSimulator::WaitForQuestions(size_t count, int timeoutMs) const {
     return s_->cv.wait_for(l, std::chrono::milliseconds(timeoutMs), [&] { return s_->questions.size() >= count; });
 }
 
-bool PrinterSimulator::IsQuiet() const {
-    std::lock_guard<std::mutex> l(s_->m);
-    return s_->Quiet();
-}
-
-bool PrinterSimulator::WaitQuiet(int timeoutMs) const {
-    std::unique_lock<std::mutex> l(s_->m);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!s_->Quiet()) {
-        if (!s_->running || s_->hold) return false;   // nobody would take the bytes
-        // The thread notifies after every pass; the short bound covers a peer that only
-        // acknowledges (no pass of ours follows that).
-        if (std::chrono::steady_clock::now() >= until) return false;
-        s_->cv.wait_for(l, std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
 bool PrinterSimulator::WaitForConnections(int count, int timeoutMs) const {
     std::unique_lock<std::mutex> l(s_->m);
     return s_->cv.wait_for(l, std::chrono::milliseconds(timeoutMs), [&] { return s_->connections >= count; });
@@ -632,14 +659,46 @@ bool PrinterSimulator::WaitForStreamEnd(const std::string& tail, int timeoutMs) 
     });
 }
 
-bool PrinterSimulator::WaitForSearchAnswersSent(int timeoutMs) const {
+// ---- Timing on a test clock ----
+
+int64_t PrinterSimulator::NextDueMs() {
+    std::lock_guard<std::mutex> l(s_->m);
+    s_->FeedStream(s_->Now());
+    return s_->NextDue();
+}
+
+void PrinterSimulator::DeliverDue(int64_t now) {
     std::unique_lock<std::mutex> l(s_->m);
-    return s_->cv.wait_for(l, std::chrono::milliseconds(timeoutMs), [&] {
-        if (!s_->udpOut.empty()) return false;
-        if (s_->udpFd < 0) return true;
-        pollfd p{s_->udpFd, POLLIN, 0};
-        return ::poll(&p, 1, 0) == 0;   // no question waits unread
-    });
+    s_->FeedStream(s_->Now());
+    if (!s_->running || s_->Delivered(now)) return;
+    s_->Wake();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (s_->running && !s_->Delivered(now)) {
+        if (std::chrono::steady_clock::now() >= until) {
+            std::fprintf(stderr, "printer simulator: still busy after 10 s of real time\n");
+            return;
+        }
+        // The thread notifies after every pass; the short bound covers a host end that only
+        // acknowledges (no pass of ours follows that).
+        s_->cv.wait_for(l, std::chrono::milliseconds(2));
+    }
+}
+
+void PrinterSimulator::AttachClock(TestClock* clock) {
+    std::lock_guard<std::mutex> l(s_->m);
+    // What is scheduled keeps its distance from now on the new clock.
+    const int64_t shift = (clock ? clock->Time() : RealNowMs()) - s_->Now();
+    s_->clock = clock;
+    for (Conn* c : std::vector<Conn*>{&s_->pty}) {
+        for (auto& p : c->out) p.dueMs += shift;
+        c->lastDueMs += shift;
+    }
+    for (auto& c : s_->tcp) {
+        for (auto& p : c.out) p.dueMs += shift;
+        c.lastDueMs += shift;
+    }
+    for (auto& d : s_->udpOut) d.dueMs += shift;
+    s_->Wake();
 }
 
 // ---- The simulator's thread ----
@@ -647,6 +706,7 @@ bool PrinterSimulator::WaitForSearchAnswersSent(int timeoutMs) const {
 void PrinterSimulator::Run() {
     State& s = *s_;
     std::vector<char> buf(64 * 1024);
+    TestClock::ThisThreadIsAPeer();
 
     // Records a chunk, splits complete lines off and answers them, in order.
     auto onBytes = [&](Source source, int id, const char* data, size_t n) {
@@ -715,6 +775,7 @@ void PrinterSimulator::Run() {
             }
             ssize_t w = c.source == Source::Tcp ? ::send(c.fd, p.bytes.data(), p.bytes.size(), MSG_NOSIGNAL)
                                                 : ::write(c.fd, p.bytes.data(), p.bytes.size());
+            c.full = w < 0 && errno == EAGAIN;
             if (w < 0) {
                 if (errno == EAGAIN || errno == EINTR) return;
                 c.out.clear();   // the host went away: drop what was queued for it
@@ -750,24 +811,15 @@ void PrinterSimulator::Run() {
                 }
             }
             s.cv.notify_all();
-            int64_t now = NowMs();
-            if (!s.streamBytes.empty()) {
-                // One more piece of the stream once the last one went out.
-                auto feed = [&](Conn& c) {
-                    if (!c.out.empty() || (s.streamLimit > 0 && s.streamQueued >= s.streamLimit)) return;
-                    const int64_t due = std::max(now, c.lastDueMs + s.streamGapMs);
-                    c.out.push_back({due, s.streamBytes});
-                    c.lastDueMs = due;
-                    s.streamQueued += s.streamBytes.size();
-                };
-                if (s.pty.fd >= 0) feed(s.pty);
-                for (auto& c : s.tcp) feed(c);
-            }
+            int64_t now = s.Now();
+            // On a test clock time moves only when the clock says so, and it wakes the thread.
+            const bool realTime = s.clock == nullptr;
+            s.FeedStream(now);
             auto want = [&](const Conn& c) {
                 short ev = s.hold ? 0 : POLLIN;
                 if (!c.out.empty()) {
                     if (c.out.front().dueMs <= now) ev |= POLLOUT;
-                    else timeout = std::min<int64_t>(timeout, c.out.front().dueMs - now);
+                    else if (realTime) timeout = std::min<int64_t>(timeout, c.out.front().dueMs - now);
                 }
                 return ev;
             };
@@ -785,7 +837,7 @@ void PrinterSimulator::Run() {
                 short ev = POLLIN;
                 if (!s.udpOut.empty()) {
                     if (s.udpOut.front().dueMs <= now) ev |= POLLOUT;
-                    else timeout = std::min<int64_t>(timeout, s.udpOut.front().dueMs - now);
+                    else if (realTime) timeout = std::min<int64_t>(timeout, s.udpOut.front().dueMs - now);
                 }
                 fds.push_back({s.udpFd, ev, 0});
             }
@@ -838,7 +890,7 @@ void PrinterSimulator::Run() {
                 std::string q(buf.data(), static_cast<size_t>(n));
                 s.questions.push_back(q);
                 if (q == kSearchQuestion) {
-                    int64_t due = NowMs() + s.searchDelayMs;
+                    int64_t due = s.Now() + s.searchDelayMs;
                     for (auto& d : s.SearchReplies()) s.udpOut.push_back({due, from, std::move(d)});
                 }
                 s.cv.notify_all();
@@ -858,7 +910,7 @@ void PrinterSimulator::Run() {
         }
 
         std::lock_guard<std::mutex> l(s.m);
-        int64_t now = NowMs();
+        int64_t now = s.Now();
         if (s.pty.fd >= 0) flush(s.pty, now);
         for (auto& c : s.tcp)
             if (!c.dropRequested) flush(c, now);

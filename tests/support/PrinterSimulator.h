@@ -13,6 +13,12 @@
 //
 // Rules added later win over earlier ones (and over the defaults). Every wait of the simulator
 // is bounded, and Stop() (also run by the destructor) joins the thread.
+//
+// Time: on its own the simulator times replies, gaps and pacing on the real clock. Connected to
+// a TestClock (clock.Connect(sim)) it times them on that clock instead, and the clock lets it
+// deliver whatever is due before the code under test sees the time move on.
+#include "tests/support/TestClock.h"
+
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
@@ -80,7 +86,7 @@ struct SearchAnswer {
     std::string Build(int defaultTcpPort) const;
 };
 
-class PrinterSimulator {
+class PrinterSimulator : public ClockPeer {
 public:
     static constexpr const char* kSearchQuestion = "Where is Vorla Printer?";
 
@@ -95,7 +101,7 @@ public:
     // ends a read until the CR LF after the value's own.
 
     PrinterSimulator();
-    ~PrinterSimulator();
+    ~PrinterSimulator() override;
     PrinterSimulator(const PrinterSimulator&) = delete;
     PrinterSimulator& operator=(const PrinterSimulator&) = delete;
 
@@ -180,17 +186,11 @@ public:
     bool WaitForConnections(int count, int timeoutMs = 5000) const;
     // Waits until the stream received so far ends with `tail`.
     bool WaitForStreamEnd(const std::string& tail, int timeoutMs = 5000) const;
-    // Waits until every search question that has reached the UDP socket has been read and
-    // all its answers sent, so they lie in the asker's socket (loopback delivers at once).
-    bool WaitForSearchAnswersSent(int timeoutMs = 5000) const;
-    // Waits (bounded, real time) until the printer has nothing left to do for what the host
-    // sent so far: every byte the host wrote has been taken in and answered, and every answer
-    // due so far (and every delayed one) is in the host's receive queue. Called on the host's
-    // thread just before it reads, it makes a short read time-out see the whole answer however
-    // busy the machine is. False when the bound ran out.
-    bool WaitQuiet(int timeoutMs = 10000) const;
-    // The same, looked at once without waiting.
-    bool IsQuiet() const;
+
+    // ClockPeer: what the test clock asks of the simulator it times.
+    int64_t NextDueMs() override;
+    void DeliverDue(int64_t now) override;
+    void AttachClock(TestClock* clock) override;
 
 private:
     struct State;

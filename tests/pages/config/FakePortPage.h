@@ -3,9 +3,9 @@
 // fake clock, with the application's boxes recorded.
 #include "ConfigPageFixture.h"
 
-#include "platform/Clock.h"
 #include "printer/VorlaPrinter.h"
 #include "tests/support/FakePort.h"
+#include "tests/support/TestClock.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +22,7 @@ protected:
         frame = std::make_unique<TXeConfigFrame>();
     }
 
-    platform::FakeClock clock;
-    platform::ScopedClock useClock{&clock};
+    testsupport::TestClock clock;
     testsupport::FakePort port;
     std::unique_ptr<TXeConfigFrame> frame;
     testsupport::BoxRecorder boxes;

@@ -1,12 +1,15 @@
 #pragma once
 // A configuration page whose printer is the printer simulator: over a real pseudo-terminal
-// (as serial port COM33, through a fixture device folder) or over TCP on 127.0.0.1.
+// (as serial port COM33, through a fixture device folder) or over TCP on 127.0.0.1. The page's
+// waits and the simulator's replies run on one test clock, so the page's short read time-outs
+// find each answer in place however busy the machine is.
 #include "ConfigPageFixture.h"
 
 #include "platform/Roots.h"
 #include "printer/VorlaPrinter.h"
 #include "tests/support/PrinterSimulator.h"
 #include "tests/support/SimulatorLink.h"
+#include "tests/support/TestClock.h"
 
 #include <gtest/gtest.h>
 
@@ -40,9 +43,11 @@ protected:
     // A fresh simulator with its default replies for each connection.
     void Connect(Link link) {
         sim = std::make_unique<testsupport::PrinterSimulator>();
+        clock.Connect(*sim);
         ASSERT_TRUE(testsupport::MakeSimulatorCurrent(*sim, link, devRoot_));
     }
 
+    testsupport::TestClock clock;
     std::unique_ptr<testsupport::PrinterSimulator> sim;
     std::unique_ptr<TXeConfigFrame> frame;
     testsupport::BoxRecorder boxes;

@@ -3,12 +3,12 @@
 // usable again afterwards (port closed, buttons on, no exchange left marked as running).
 #include "pages/config/TXeConfigFrame.h"
 
-#include "platform/Clock.h"
-#include "printer/VorlaPrinter.h"
 #include "gui/Application.h"
+#include "printer/VorlaPrinter.h"
 #include "tests/support/BoxRecorder.h"
 #include "tests/support/FakePort.h"
 #include "tests/support/TestApplication.h"
+#include "tests/support/TestClock.h"
 
 #include <QPushButton>
 #include <QSpinBox>
@@ -21,8 +21,7 @@ TApplication& App() { return testsupport::TestApplication<TApplication>("config_
 
 TEST(ConfigPageInApplication, ConversionErrorIsShownAndThePageRecovers) {
     App();
-    platform::FakeClock clock;
-    platform::ScopedClock useClock(&clock);
+    testsupport::TestClock clock;
     testsupport::FakePort port;
     LastConnectionRecord record;
     record.Kind = 2;

@@ -4,7 +4,6 @@
 #include "SimulatorPage.h"
 
 #include "printer/stDataInfo.h"
-#include "tests/support/QuietPrinterClock.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -23,26 +22,15 @@ using testsupport::Reply;
 
 class ConfigIoEndToEnd : public SimulatorPage {
 protected:
-    // A fresh page on a fresh simulator that answers the given lines. The page reads the
-    // answers with the link's own short time-outs; the clock lets the simulator answer first.
+    // A fresh page on a fresh simulator that answers the given lines.
     void Prepare(Link link, const std::vector<std::pair<std::string, std::string>>& answers) {
-        platform::SetClock(nullptr);
         Connect(link);
-        clock = std::make_unique<testsupport::QuietPrinterClock>(*sim);
-        platform::SetClock(clock.get());
         for (const auto& [line, reply] : answers) sim->OnLine(line, Reply::Text(reply));
         frame = std::make_unique<TXeConfigFrame>();
         frame->CompletionText = "Finished!";
         frame->PageCtrl_IO->setTabVisible(frame->PageCtrl_IO->indexOf(frame->Tab_WiFi), true);
         boxes.boxes.clear();
     }
-
-    void TearDown() override {
-        platform::SetClock(nullptr);
-        SimulatorPage::TearDown();
-    }
-
-    std::unique_ptr<testsupport::QuietPrinterClock> clock;
 };
 
 const std::vector<std::pair<std::string, std::string>> kWiFiAnswers = {

@@ -2,9 +2,9 @@
 // controls on again on every way out, and no second exchange on top of a running one.
 #include "gui/ExchangeGuard.h"
 
-#include "platform/Clock.h"
 #include "printer/ConversionError.h"
 #include "tests/support/FakePort.h"
+#include "tests/support/TestClock.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +18,7 @@ protected:
         return [this](bool on) { switches.push_back(on); };
     }
 
-    platform::FakeClock clock;
-    platform::ScopedClock useClock{&clock};
+    testsupport::TestClock clock;
     testsupport::FakePort port;
     VorlaPrinter printer;
     bool busy = false;

@@ -1,15 +1,15 @@
 #pragma once
 // A diagnostics page whose printer is the scripted fake port, on the fake clock, with the
 // application's boxes and file dialogs answered by the test.
-#include "pages/doctor/TXeDoctorFrame.h"
-#include "platform/Clock.h"
-#include "printer/TGlobalData.h"
-#include "printer/VorlaPrinter.h"
 #include "gui/FileDialogs.h"
 #include "gui/GuiText.h"
+#include "pages/doctor/TXeDoctorFrame.h"
+#include "printer/TGlobalData.h"
+#include "printer/VorlaPrinter.h"
 #include "tests/support/BoxRecorder.h"
 #include "tests/support/FakePort.h"
 #include "tests/support/TestApplication.h"
+#include "tests/support/TestClock.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -79,8 +79,7 @@ protected:
 
     std::vector<std::string> Log() const { return MemoLines(frame->Memo_Reply); }
 
-    platform::FakeClock clock;
-    platform::ScopedClock useClock{&clock};
+    testsupport::TestClock clock;
     testsupport::FakePort port;
     std::unique_ptr<TXeDoctorFrame> frame;
     testsupport::BoxRecorder boxes;

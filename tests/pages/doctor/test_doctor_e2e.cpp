@@ -1,13 +1,13 @@
 // The diagnostics page against the printer simulator, over a real pseudo-terminal (as serial
 // port COM33) and over TCP on 127.0.0.1 (with the network pause): what the printer receives
-// and what the log shows.
+// and what the log shows. The page's waits and the simulator's replies run on one test clock.
 #include "DoctorPage.h"
 
 #include "platform/Roots.h"
-#include "tests/support/LineTimeClock.h"
 #include "tests/support/PrinterSimulator.h"
 #include "tests/support/SimulatorLink.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestClock.h"
 
 #include <QPushButton>
 
@@ -29,6 +29,7 @@ protected:
         GlobalData.Emulation = "Auto";
         previousDevRoot_ = platform::DevRoot();
         platform::SetDevRoot(dev_.Path().string());
+        clock.Connect(sim);
         ASSERT_TRUE(testsupport::MakeSimulatorCurrent(sim, GetParam(), dev_.Path().string()));
         frame = std::make_unique<TXeDoctorFrame>();
     }
@@ -41,6 +42,7 @@ protected:
     std::vector<std::string> Log() const { return MemoLines(frame->Memo_Reply); }
 
     testsupport::TempDir dev_;
+    testsupport::TestClock clock;
     PrinterSimulator sim;
     std::unique_ptr<TXeDoctorFrame> frame;
     testsupport::BoxRecorder boxes;
@@ -88,9 +90,7 @@ TEST_P(DoctorE2E, PrinterStatusCodeThatArrivesOverTime) {
         frame->Memo_Reply->clear();
         sim.SetLinePacing(p.burstBytes, p.gapMs);
         sim.OnLine("~S,CHECK", Reply::Text("\r\n04\r\n"));
-        // The page's reads count the line's gap per piece, however late the simulator runs.
-        testsupport::LineTimeClock clock(sim, p.gapMs);
-        platform::ScopedClock useClock(&clock);
+        // The pieces come on the test clock, as far apart as on the line.
         frame->Btn_PrinterStatusClick();
         EXPECT_EQ(Log(), (Lines{"Door Open (04)"}));
         EXPECT_FALSE(frame->IsBusy());

@@ -1,14 +1,14 @@
 // The diagnostics page inside MorvinDoctor's main window and under its language texts: the
 // buttons the window hides, the menus an exchange switches off, and the texts that reach the
 // page's captions and members.
-#include "pages/doctor/TXeDoctorFrame.h"
-#include "platform/Clock.h"
-#include "printer/VorlaPrinter.h"
 #include "gui/GuiText.h"
+#include "pages/doctor/TXeDoctorFrame.h"
+#include "printer/VorlaPrinter.h"
 #include "shell/LanguageApply.h"
 #include "shell/TMainForm.h"
 #include "tests/shell/ShellTestApp.h"
 #include "tests/support/FakePort.h"
+#include "tests/support/TestClock.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -28,8 +28,7 @@ TEST(DoctorInWindow, WindowHidesTheServiceButtonsAndAnExchangeSwitchesTheMenusOf
     EXPECT_TRUE(page->Btn_IgnoreBAS->isHidden());
     EXPECT_TRUE(page->Btn_DumpToFile->isHidden());
 
-    platform::FakeClock clock;
-    platform::ScopedClock useClock(&clock);
+    testsupport::TestClock clock;
     testsupport::FakePort port;
     LastConnectionRecord record;
     record.Kind = 1;

@@ -5,13 +5,13 @@
 
 #include "pages/doctor/ThreadSaveToFile.h"
 #include "platform/Roots.h"
-#include "tests/pages/update/UpdateTestClock.h"
 #include "tests/support/PrinterSimulator.h"
 #include "tests/support/PrivateCups.h"
 #include "tests/support/QueueToSimulator.h"
 #include "tests/support/SimulatorLink.h"
 #include "tests/support/SysfsFixture.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestClock.h"
 #include "tests/support/Wait.h"
 
 #include <QPushButton>
@@ -28,28 +28,6 @@ using testsupport::PrinterSimulator;
 using testsupport::TempDir;
 using testsupport::WaitUntil;
 
-// Real time with pauses skipped, recording every pause asked for, in order.
-class PauseLog : public UpdateTestClock {
-public:
-    void SleepMs(int ms) override {
-        {
-            std::lock_guard<std::mutex> lock(m_);
-            sleeps_.push_back(ms);
-        }
-        UpdateTestClock::SleepMs(ms);
-    }
-    std::vector<int> Sleeps() {
-        std::lock_guard<std::mutex> lock(m_);
-        return sleeps_;
-    }
-    void Clear() {
-        std::lock_guard<std::mutex> lock(m_);
-        sleeps_.clear();
-    }
-private:
-    std::mutex m_;
-    std::vector<int> sleeps_;
-};
 
 }  // namespace
 
@@ -72,12 +50,12 @@ TEST(DoctorNetworkPause, OnlySendToANetworkPrinterPausesBeforeReading) {
         PrinterSimulator sim;
         ASSERT_TRUE(testsupport::MakeSimulatorCurrent(sim, c.link, dev.Path().string()));
         sim.OnLine("~X6", testsupport::Reply::Text("Mileage: 12 km\r\n"));
-        PauseLog clock;
-        platform::ScopedClock useClock(&clock);
+        testsupport::TestClock clock;   // records every pause asked for, in order
+        clock.Connect(sim);
         auto frame = std::make_unique<TXeDoctorFrame>();
         frame->CustomCommands = std::vector<std::string>(14, "~X6");
 
-        clock.Clear();
+        clock.ClearWaits();
         if (c.custom) {
             frame->Btn_Customize[0]->click();
         } else {

@@ -2,16 +2,16 @@
 // A loader page whose printer is the scripted fake port (serial port COM3) on the fake clock,
 // with the application's boxes, file dialogs and the page's own dialogs answered by the test,
 // and the program placed in a temporary folder (its "Temp" work folder goes there).
+#include "gui/FileDialogs.h"
 #include "pages/loader/TXeLoaderFrame.h"
-#include "platform/Clock.h"
 #include "platform/FileSave.h"
 #include "platform/ProgramFile.h"
 #include "printer/VorlaPrinter.h"
-#include "gui/FileDialogs.h"
 #include "tests/support/BoxRecorder.h"
 #include "tests/support/FakePort.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestApplication.h"
+#include "tests/support/TestClock.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -91,8 +91,7 @@ protected:
     }
 
     testsupport::TempDir dir;
-    platform::FakeClock clock;
-    platform::ScopedClock useClock{&clock};
+    testsupport::TestClock clock;
     testsupport::FakePort port;
     std::unique_ptr<TXeLoaderFrame> frame;
     testsupport::BoxRecorder boxes;               // boxes.answers: answers to questions, Yes when empty

@@ -11,6 +11,7 @@
 #include "tests/support/SimulatorLink.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestApplication.h"
+#include "tests/support/TestClock.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -37,6 +38,7 @@ protected:
         std::filesystem::create_directory(dir.File("dev"));
         platform::SetDevRoot(dir.File("dev"));
         platform::SetProgramFilePath(dir.File("MorvinLoader"));
+        clock.Connect(sim);
         ASSERT_TRUE(testsupport::MakeSimulatorCurrent(sim, GetParam(), dir.File("dev")));
         frame = std::make_unique<TXeLoaderFrame>();
         frame->ClearDownloadList();
@@ -58,6 +60,7 @@ protected:
     }
 
     testsupport::TempDir dir;
+    testsupport::TestClock clock;   // the printer answers on it
     testsupport::PrinterSimulator sim;
     std::unique_ptr<TXeLoaderFrame> frame;
     testsupport::BoxRecorder boxes;
@@ -67,7 +70,9 @@ private:
 };
 
 TEST_P(LoaderE2E, DirectoryAndDeleteReachThePrinter) {
-    sim.OnLine("~MDIR", testsupport::Reply::Chunks({"\r\nLABEL1    LBL    12 KB\r\nLOGO  IMG", "  3 KB\r\n1200 KB free\r\n"}));
+    // The directory comes in two pieces, the second well within the three empty reads the
+    // page's read ends on (10 ms each over the network).
+    sim.OnLine("~MDIR", testsupport::Reply::Chunks({"\r\nLABEL1    LBL    12 KB\r\nLOGO  IMG", "  3 KB\r\n1200 KB free\r\n"}, 10));
     frame->Btn_Refresh->click();
     EXPECT_EQ(Children(0), std::vector<std::string>{"LABEL1   (12 KB)"});
     EXPECT_EQ(Children(1), std::vector<std::string>{"LOGO   (3 KB)"});

@@ -1,13 +1,15 @@
 #pragma once
 // Printer simulators reachable the three ways the update page finds printers: USB printer
 // class devices and USB serial ports of a fixture device tree whose nodes are the simulators'
-// ptys, and TCP on 127.0.0.1 with the broadcast search routed to loopback.
+// ptys, and TCP on 127.0.0.1 with the broadcast search routed to loopback. Each answers on the
+// test clock it is given.
 #include "platform/Sockets.h"
 #include "printer/SelectedAdapter.h"
 #include "printer/strConnPara.h"
 #include "tests/support/PrinterSimulator.h"
 #include "tests/support/SysfsFixture.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestClock.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +38,8 @@ inline int FreeUdpPort() {
 
 class SimulatedPrinters {
 public:
-    SimulatedPrinters() : previousDir_(std::filesystem::current_path()) {
+    explicit SimulatedPrinters(testsupport::TestClock& clock)
+        : clock_(clock), previousDir_(std::filesystem::current_path()) {
         models_.Write("PrinterModel.xml", "<Model Name=\"VR-310\">\r\n<Resolution>300</Resolution>\r\n");
         std::filesystem::current_path(models_.Path());
     }
@@ -102,8 +105,10 @@ public:
 private:
     testsupport::PrinterSimulator& Add() {
         sims.push_back(std::make_unique<testsupport::PrinterSimulator>());
+        clock_.Connect(*sims.back());
         return *sims.back();
     }
+    testsupport::TestClock& clock_;
     testsupport::TempDir models_;
     std::filesystem::path previousDir_;
     testsupport::PrinterSimulator* searchResponder_ = nullptr;

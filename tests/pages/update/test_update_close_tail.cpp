@@ -1,13 +1,13 @@
 // The end of a transfer on a serial line that holds its output back for a while: the close
 // must not throw away the bytes the line still holds, while a close of a line that has sent
 // nothing since its open (nothing attached, CTS low) still moves on after a short wait.
-#include "UpdateTestClock.h"
 #include "WorkerBytes.h"
 
 #include "pages/update/ctrl/ThreadUpdateFW.h"
 #include "platform/Clock.h"
 #include "platform/PortDevice.h"
 #include "printer/TCom.h"
+#include "tests/support/TestClock.h"
 
 #include <gtest/gtest.h>
 
@@ -115,7 +115,7 @@ bool WaitDone(const ThreadUpdateWorker& w) {
 }
 
 TEST(CloseTail, FirmwareTrailerSurvivesAPrinterThatHoldsOffForASecond) {
-    UseUpdateTestClock clock;
+    testsupport::TestClock clock;
     TMemoryStream file = Pattern(1536);
     const TMemoryStream* stream = &file;
     uint16_t crc = 0xFFFF;
@@ -134,8 +134,7 @@ TEST(CloseTail, FirmwareTrailerSurvivesAPrinterThatHoldsOffForASecond) {
 }
 
 TEST(CloseTail, ALineThatSentNothingSinceItsOpenIsLeftAfterTheShortWait) {
-    platform::FakeClock clock;
-    platform::ScopedClock use(&clock);
+    testsupport::TestClock clock;
     HoldingLine line(0, 0);   // CTS low: nothing ever moves
     TCom com;
     ASSERT_TRUE(com.OpenByName("COM1"));

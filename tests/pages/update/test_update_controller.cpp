@@ -1,7 +1,7 @@
 // The update controller on the scripted port: its own identification of a printer and the
 // status texts, stop requests and clean-up of a run.
-#include "UpdateTestClock.h"
-#include "WriteGate.h"
+#include "tests/support/TestClock.h"
+#include "tests/support/WriteGate.h"
 
 #include "pages/update/ctrl/cCtrlPrinter.h"
 #include "printer/ConversionError.h"
@@ -57,7 +57,7 @@ protected:
         return ctrl.IdentifyPrinter(interfaceText);
     }
 
-    UseUpdateTestClock clock;
+    testsupport::TestClock clock;
     FakePort port;
     cCtrlPrinter ctrl;
     testsupport::TempDir dir_;
@@ -176,7 +176,7 @@ protected:
     }
     bool WaitFinished() { return testsupport::WaitUntil([&] { return ctrl.AllUpdatesFinished(); }); }
 
-    UseUpdateTestClock clock;
+    testsupport::TestClock clock;
     FakePort port;
     TMemoryStream file;
     cCtrlPrinter ctrl;
@@ -208,7 +208,7 @@ TEST_F(RunTest, StatusTextsOfSelectedAndLeftOutPrinters) {
 TEST_F(RunTest, StoppedPrinterShowsStopWhileTheOthersFinish) {
     file = std::string(100000, 'x');
     // The first write of COM4's worker waits until the test has asked it to stop.
-    WriteGate gate;
+    testsupport::WriteGate gate;
     port.OnWrite([&](FakePort&, const std::string&) {
         gate.Wait();
     });
@@ -227,7 +227,7 @@ TEST_F(RunTest, StopAllAndResetWhileWorkersRun) {
     file = std::string(200000, 'x');
     // Every worker waits in its first write until all have been asked to stop, so none can
     // have finished before (a fast machine would otherwise send the whole image first).
-    WriteGate gate;
+    testsupport::WriteGate gate;
     port.OnWrite([&](FakePort&, const std::string&) { gate.Wait(); });
     ctrl.AddSelected(0);
     ctrl.AddSelected(1);

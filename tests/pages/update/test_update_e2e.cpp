@@ -2,8 +2,8 @@
 // searches, the bytes each kind of run delivers to several printers at once, and a printer
 // that vanishes in the middle of a transfer.
 #include "SimulatedPrinters.h"
-#include "UpdateTestClock.h"
 #include "WorkerBytes.h"
+#include "tests/support/TestClock.h"
 
 #include "pages/update/ctrl/cCtrlPrinter.h"
 #include "printer/VorlaPrinter.h"
@@ -40,8 +40,8 @@ protected:
         SetLastConnection({});
         cCtrlPrinter::UnitPrinter().Emulation = "Auto";
     }
-    UseUpdateTestClock clock;
-    SimulatedPrinters printers;
+    testsupport::TestClock clock;
+    SimulatedPrinters printers{clock};
     cCtrlPrinter ctrl;
 };
 

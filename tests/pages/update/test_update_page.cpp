@@ -1,8 +1,8 @@
 // The update page on the scripted port: file rows and their checks, which printers a run
 // takes and how it shows their progress, row details, Stop, and a search that fails.
 #include "PageTestParts.h"
-#include "UpdateTestClock.h"
-#include "WriteGate.h"
+#include "tests/support/TestClock.h"
+#include "tests/support/WriteGate.h"
 
 #include "pages/update/TXeUpdateFrame.h"
 #include "gui/Application.h"
@@ -70,7 +70,7 @@ protected:
     }
 
     testsupport::SysfsFixture sysfs;   // a machine without USB printers
-    UseUpdateTestClock clock;
+    testsupport::TestClock clock;
     FakePort port;
     testsupport::TempDir dir;
     testsupport::BoxRecorder boxes;
@@ -217,7 +217,7 @@ TEST_F(UpdatePage, RunTakesTickedRowsShowsProgressAndRestoresThePage) {
 
     // Both workers wait in their first write until the page has been looked at during the
     // run, so the run cannot end before its first polling pass however fast they are.
-    WriteGate gate;
+    testsupport::WriteGate gate;
     port.OnWrite([&](FakePort&, const std::string&) { gate.Wait(); });
     std::vector<std::string> firstPass;
     bool sawDisabled = false;
@@ -246,7 +246,7 @@ TEST_F(UpdatePage, RowStopShowsStopAtOnceWhileTheOtherRowFinishes) {
     frame->Ed_SettingFile->setText(ToQ(dir.Write("setting.cmd", std::string(50000, 's'))));
     // Both workers wait in their first write until row 1 (COM3) has been stopped, so COM3's
     // worker cannot have finished before its Stop, whichever worker opens first.
-    WriteGate gate;
+    testsupport::WriteGate gate;
     port.OnWrite([&](FakePort&, const std::string&) { gate.Wait(); });
     std::vector<std::string> row1;
     bool pressed = false;
@@ -302,7 +302,7 @@ TEST_F(UpdatePage, LcdRunLeavesOutLcdTypePrinters) {
         frame->Btn_SelectAll->click();
         frame->Ed_LcdFW->setText(ToQ(dir.Write("lcd.bin", "LCD_image")));
         // The worker waits in its first write until the page has had a progress update.
-        WriteGate gate;
+        testsupport::WriteGate gate;
         port.OnWrite([&](FakePort&, const std::string&) { gate.Wait(); });
         std::vector<std::string> last;
         int fires = 0;

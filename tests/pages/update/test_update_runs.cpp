@@ -2,9 +2,9 @@
 // not on the network go one printer after the other, a printer that cannot be reached ends
 // as "Stop" while the others go on, and Stop buttons appear only on rows of the run.
 #include "PageTestParts.h"
-#include "UpdateTestClock.h"
 #include "WorkerBytes.h"
-#include "WriteGate.h"
+#include "tests/support/TestClock.h"
+#include "tests/support/WriteGate.h"
 
 #include "pages/update/TXeUpdateFrame.h"
 #include "gui/GuiText.h"
@@ -53,7 +53,7 @@ protected:
     }
 
     testsupport::SysfsFixture sysfs;   // a machine without USB printers
-    UseUpdateTestClock clock;
+    testsupport::TestClock clock;
     FakePort port;
     testsupport::TempDir dir;
     testsupport::BoxRecorder boxes;
@@ -82,7 +82,7 @@ TEST_F(UpdateRuns, LcdRunsOnTwoNonNetworkPrintersServeOneAfterTheOther) {
         (frame.get()->*c.edit)->setText(ToQ(dir.Write("lcd.bin", c.file)));
         // Writes wait until the page has looked at the ports while a worker is held in its
         // first write, so a second printer served at the same time would have opened by then.
-        WriteGate gate;
+        testsupport::WriteGate gate;
         std::mutex m;
         int mostOpen = 0;
         std::atomic<bool> held{false};
@@ -122,7 +122,7 @@ TEST_F(UpdateRuns, UnreachablePrinterShowsStopWhileTheOtherGoesOn) {
     const std::string file(3000, 'f');
     frame->Ed_SettingFile->setText(ToQ(dir.Write("setting.cmd", file)));
     // COM4 waits in its first write until COM3's row has shown its end.
-    WriteGate gate;
+    testsupport::WriteGate gate;
     port.OnWrite([&](FakePort&, const std::string&) { gate.Wait(); });
     std::vector<std::string> row1, row2;
     DuringRun([&] { frame->Btn_SettingFile_Update->click(); }, [&] {
@@ -147,7 +147,7 @@ TEST_F(UpdateRuns, StopButtonsOnlyOnRowsOfTheRunUntilTheyFinish) {
     List({ComPrinter("COM3"), ComPrinter("COM4"), ComPrinter("COM5")}, {1, 3});
     frame->Ed_SettingFile->setText(ToQ(dir.Write("setting.cmd", std::string(1500, 's'))));
     // COM5's worker waits until COM3's has finished and its row shows it; COM3's goes on.
-    WriteGate gate;
+    testsupport::WriteGate gate;
     port.OnWrite([&](FakePort&, const std::string&) {
         if (FakePort::WritingDevice() == "COM5") gate.Wait();
     });

@@ -1,13 +1,13 @@
 // Closing the window while the update page searches: the search is left at once (the
 // identification in progress ends, no further port is opened) and the page comes back.
 #include "PageTestParts.h"
-#include "UpdateTestClock.h"
 
 #include "pages/update/TXeUpdateFrame.h"
 #include "gui/Application.h"
 #include "tests/support/FakePort.h"
 #include "tests/support/SysfsFixture.h"
 #include "tests/support/TestApplication.h"
+#include "tests/support/TestClock.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -29,7 +29,7 @@ TEST(UpdateSearchLeave, ClosingTheWindowLeavesTheComSearch) {
     testsupport::SysfsFixture sysfs;
     sysfs.AddTty("ttyS0", testsupport::TtyKind::Uart);
     sysfs.AddTty("ttyS1", testsupport::TtyKind::Uart);
-    UseUpdateTestClock clock;
+    testsupport::TestClock clock;
     FakePort port;
     testsupport::BoxRecorder boxes;
     auto frame = std::make_unique<TXeUpdateFrame>();

@@ -2,7 +2,7 @@
 // a firmware update: the send stalls, and page Stop or the row's Stop still ends the run, the
 // page comes back and its controls work again.
 #include "PageTestParts.h"
-#include "UpdateTestClock.h"
+#include "tests/support/TestClock.h"
 
 #include "pages/update/TXeUpdateFrame.h"
 #include "platform/Asker.h"
@@ -28,17 +28,14 @@ namespace {
 
 QApplication& App() { return testsupport::TestApplication("update_stalled_peer_tests"); }
 
-// The update test clock, which also tells when a send found no room: the worker is then
-// waiting on a printer that stopped reading.
-class StallClock : public UpdateTestClock {
-public:
-    int PollFd(int fd, short events, int ms) override {
-        const int r = UpdateTestClock::PollFd(fd, events, ms);
-        if ((events & POLLOUT) && !(r & POLLOUT)) stalled = true;
-        return r;
-    }
-    std::atomic<bool> stalled{false};
-};
+// Whether a send has found no room: the worker is then waiting on a printer that stopped
+// reading.
+bool SendStalled(const testsupport::TestClock& clock) {
+    for (const auto& w : clock.Waits())
+        if (w.kind == testsupport::TestClock::Wait::Kind::Poll && (w.events & POLLOUT) && !(w.revents & POLLOUT))
+            return true;
+    return false;
+}
 
 // Answers the stalled-write question with "Continue": only Stop can end such a send.
 class KeepWaiting : public platform::Asker {
@@ -52,6 +49,7 @@ class UpdateStalledPeer : public ::testing::Test {
 protected:
     void SetUp() override {
         App();
+        clock.Connect(sim);
         sim.SetTcpReceiveBuffer(4096);
         port = sim.StartTcp();
         ASSERT_NE(port, 0);
@@ -72,8 +70,7 @@ protected:
     }
 
     testsupport::SysfsFixture sysfs;   // a machine without USB printers
-    StallClock clock;
-    platform::ScopedClock useClock{&clock};
+    testsupport::TestClock clock;
     KeepWaiting asker;
     testsupport::PrinterSimulator sim;
     int port = 0;
@@ -95,12 +92,12 @@ TEST_F(UpdateStalledPeer, StopEndsARunWhoseSendIsStalled) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        clock.stalled = false;
+        clock.ClearWaits();
         bool pressed = false;
         std::string statusAfterStop;
         QTimer timer;
         QObject::connect(&timer, &QTimer::timeout, [&] {
-            if (pressed || !clock.stalled) return;
+            if (pressed || !SendStalled(clock)) return;
             pressed = true;
             c.stop(*frame);
             statusAfterStop = frame->StatusText(1);

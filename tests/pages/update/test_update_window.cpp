@@ -1,9 +1,9 @@
 // MorvinUpdate's window with printers simulated on ptys and TCP: the start-up search lists the
 // USB printers, and the main road (search all, select all, send a setting file) delivers the
 // file to every printer.
-#include "SimulatedPrinters.h"
 #include "PageTestParts.h"
-#include "UpdateTestClock.h"
+#include "SimulatedPrinters.h"
+#include "tests/support/TestClock.h"
 
 #include "pages/update/TXeUpdateFrame.h"
 #include "gui/Application.h"
@@ -44,8 +44,8 @@ protected:
     void TearDown() override { form.reset(); }
     std::string Cell(int row, int column) const { return GridCell(*form->UpdateFrame, row, column); }
 
-    UseUpdateTestClock clock;
-    SimulatedPrinters printers;
+    testsupport::TestClock clock;
+    SimulatedPrinters printers{clock};
     testsupport::BoxRecorder boxes;
     std::unique_ptr<TMainForm> form;
 };
@@ -94,11 +94,9 @@ TEST_F(UpdateWindow, SearchAllSelectAllAndSendASettingFileToEveryPrinter) {
     printers.AddNet();
     page.Cbo_BaudRate->setCurrentIndex(2);
     // The network search stops after two empty receives of a few real milliseconds, with a
-    // skipped pause after each: a pause lets time move on only once the simulator has answered
-    // every question it was sent, however slowly its thread runs.
-    clock.clock.GateSleeps([&] { EXPECT_TRUE(printers.SearchResponder()->WaitForSearchAnswersSent()); });
+    // pause after each: the simulators answer on the test clock, so every answer is in place
+    // before a pause ends, however slowly their threads run.
     page.Btn_SearchAll->click();
-    clock.clock.GateSleeps(nullptr);
     ASSERT_EQ(page.Grid_Printer->rowCount(), 4);
     EXPECT_EQ((std::vector<std::string>{Cell(1, 2), Cell(2, 2), Cell(3, 2), Cell(4, 2)}),
               (std::vector<std::string>{"USB", "COM", "NET", "NET"}));

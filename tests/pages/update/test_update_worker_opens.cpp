@@ -1,7 +1,7 @@
 // How the file worker reaches each kind of printer: a USB printer by its text through the
 // device tree, a parallel port by its selector, and a printer queue of the spooler by its
 // name (against a private scheduler whose queue sends to the printer simulator).
-#include "UpdateTestClock.h"
+#include "tests/support/TestClock.h"
 
 #include "pages/update/ctrl/ThreadUpdateFW.h"
 #include "printer/VorlaPrinter.h"
@@ -31,7 +31,7 @@ TEST(FileWorkerOpens, UsbAndParallelPrintersGetTheWholeFileOnTheirOwnDevice) {
     testsupport::SysfsFixture sysfs;
     sysfs.AddUsbPrinter({0, "7a2c", "0001", "ABC123", "Vorla VR-310", "1-1"});
     sysfs.AddUsbPrinter({1, "7a2c", "0001", "DEF456", "Vorla VR-340", "1-2"});
-    UseUpdateTestClock clock;
+    testsupport::TestClock clock;
     FakePort port;
     const std::string usbPath = [] {
         VorlaPrinter lister;
@@ -74,7 +74,7 @@ TEST(FileWorkerOpens, PrinterQueueGetsTheWholeFileAsOneJob) {
     for (int i = 0; i < 2500; ++i) file += static_cast<char>(i * 7 & 0xFF);
     const TMemoryStream bytes(file.begin(), file.end());
     const TMemoryStream* stream = &bytes;
-    UseUpdateTestClock clock;
+    testsupport::TestClock clock;
     {
         ThreadUpdateFile worker(&stream, strConnPara("DRIVER", "VorlaQueue", 0), 0);
         ASSERT_TRUE(WaitUntil([&] { return worker.Done.load(); }));

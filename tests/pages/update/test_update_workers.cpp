@@ -1,8 +1,8 @@
 // The transfer workers against the scripted port: the exact writes each one makes, progress,
 // stop requests and a printer that vanishes mid-transfer.
-#include "UpdateTestClock.h"
-#include "WriteGate.h"
 #include "WorkerBytes.h"
+#include "tests/support/TestClock.h"
+#include "tests/support/WriteGate.h"
 
 #include "pages/update/ctrl/ThreadUpdateFW.h"
 #include "pages/update/ctrl/ThreadUpdateLcd.h"
@@ -40,7 +40,7 @@ private:
 
 class WorkerTest : public ::testing::Test {
 protected:
-    UseUpdateTestClock clock;
+    testsupport::TestClock clock;
     FakePort port;
     TMemoryStream file;
     const TMemoryStream* stream = &file;
@@ -244,9 +244,7 @@ TEST_F(WorkerTest, LcdGraphicProgressCountsRecords) {
 
 TEST_F(WorkerTest, LcdGraphicBarrierWaitsForEarlierWorkersAtMostTenSeconds) {
     // Time between the first head and its body: the barrier, then 3 s and 1 s of pauses. Only
-    // the worker's own waits move this clock, so the times do not depend on the machine.
-    platform::FakeClock waits;
-    platform::ScopedClock useWaits(&waits);
+    // the worker's own waits move the clock, so the times do not depend on the machine.
     const struct { bool earlierSet; int64_t minMs; int64_t maxMs; } cases[] = {
         {true, 4000, 4100}, {false, 14000, 14200}};
     for (const auto& c : cases) {
@@ -284,7 +282,7 @@ TEST_F(WorkerTest, LcdGraphicWorkerEndingBeforeItsBarrierReleasesItsSignal) {
         file = LcdRecord('1', "body");
         auto own = std::make_shared<StartSignal>();
         {
-            WriteGate gate;
+            testsupport::WriteGate gate;
             if (c.printerAbsent)
                 port.RejectOpen("COM4");
             else
@@ -306,9 +304,7 @@ TEST_F(WorkerTest, LcdGraphicWorkerEndingBeforeItsBarrierReleasesItsSignal) {
             std::lock_guard<std::mutex> lock(m);
             if (w.size() == 23 || w == "body") times.push_back(platform::NowMs());
         });
-        // Only the worker's own waits move this clock, so the times do not depend on the machine.
-        platform::FakeClock waits;
-        platform::ScopedClock useWaits(&waits);
+        // Only the worker's own waits move the clock, so the times do not depend on the machine.
         ThreadUpdateLcdGraphic later({own, std::make_shared<StartSignal>()}, &stream, ComPrinter(), 1);
         ASSERT_TRUE(WaitUntil([&] { return later.Done.load(); }));
         ASSERT_EQ(times.size(), 2u);

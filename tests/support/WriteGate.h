@@ -6,6 +6,8 @@
 #include <condition_variable>
 #include <mutex>
 
+namespace testsupport {
+
 class WriteGate {
 public:
     void Wait() {
@@ -25,3 +27,5 @@ private:
     std::condition_variable cv_;
     bool open_ = false;
 };
+
+}  // namespace testsupport

@@ -62,7 +62,7 @@ QString UnusableFileNameText(const std::string& path, const platform::StrictText
     QStringList missing;
     size_t at = 0;
     char32_t c = 0;
-    while (platform::NextUtf8(conversion.missing, at, c)) missing << QString::fromUcs4(&c, 1);
+    while (platform::NextUtf8(conversion.missing, at, c)) missing << CharsToQ(std::u32string(1, c));
     return QString("The name of the file \"%1\" holds characters that the printer's code page %2 does not have: %3. "
                    "Nothing was added for this file; rename it and choose it again.")
         .arg(file, QString::fromStdString(codePage), missing.join(' '));

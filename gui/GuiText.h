@@ -6,9 +6,12 @@
 // unchanged, also those the code page leaves undefined.
 //
 // File names and paths: the file system's bytes, which name files in UTF-8 as Qt takes them
-// (QFile::decodeName/encodeName). A byte that is not part of valid UTF-8 is shown as the lone
-// surrogate U+DC00 + byte, which no valid name decodes to, so every name comes back byte for
-// byte.
+// (QFile::encodeName). A byte that is not part of valid UTF-8 is shown as the lone surrogate
+// U+DC00 + byte, which no valid name decodes to, so every name comes back byte for byte.
+//
+// Both build their QString character by character: Qt's own conversions to QString (from UCS-4,
+// UTF-8 or the locale) drop a leading U+FEFF as a byte-order mark, but at the start of a
+// printer text or a file name it is a character like any other and must come back.
 #include "platform/CodePage.h"
 
 #include <QByteArray>
@@ -17,10 +20,23 @@
 #include <QString>
 #include <string>
 
-inline QString ToQ(const std::string& bytes) {
-    const std::u32string chars = platform::DecodeBytes(bytes, platform::GuiCodePage());
-    return QString::fromUcs4(chars.data(), static_cast<qsizetype>(chars.size()));
+inline void AppendToQ(QString& text, char32_t c) {
+    if (QChar::requiresSurrogates(c)) {
+        text += QChar(QChar::highSurrogate(c));
+        text += QChar(QChar::lowSurrogate(c));
+    } else {
+        text += QChar(static_cast<char16_t>(c));
+    }
 }
+
+inline QString CharsToQ(const std::u32string& chars) {
+    QString text;
+    text.reserve(static_cast<qsizetype>(chars.size()));
+    for (char32_t c : chars) AppendToQ(text, c);
+    return text;
+}
+
+inline QString ToQ(const std::string& bytes) { return CharsToQ(platform::DecodeBytes(bytes, platform::GuiCodePage())); }
 
 inline std::string FromQ(const QString& text) {
     const QList<uint> chars = text.toUcs4();
@@ -29,15 +45,14 @@ inline std::string FromQ(const QString& text) {
 
 inline QString FileNameToQ(const std::string& name) {
     QString out;
+    out.reserve(static_cast<qsizetype>(name.size()));
     size_t at = 0;
+    char32_t c = 0;
     while (at < name.size()) {
-        const size_t start = at;
-        char32_t c = 0;
-        while (at < name.size() && platform::NextUtf8(name, at, c)) {
-        }
-        if (at > start)
-            out += QFile::decodeName(QByteArray(name.data() + start, static_cast<qsizetype>(at - start)));
-        if (at < name.size()) out += QChar(static_cast<char16_t>(0xDC00 + static_cast<unsigned char>(name[at++])));
+        if (platform::NextUtf8(name, at, c))
+            AppendToQ(out, c);
+        else
+            out += QChar(static_cast<char16_t>(0xDC00 + static_cast<unsigned char>(name[at++])));
     }
     return out;
 }

@@ -124,7 +124,10 @@ public:
     // The bytes of a character that the code page holds: iconv converts it without a
     // substitute, and the bytes read back as one character of the code page (not a stand-in).
     // They may read back as the code page's own form of it (CP932 writes the wave dash as
-    // the bytes of its fullwidth tilde). Null for a character it lacks.
+    // the bytes of its fullwidth tilde). A letter the code page holds only as a base letter and
+    // combining marks (CP1258 writes Vietnamese letters so, iconv decomposes them) counts when
+    // each piece is a character of the code page and the pieces read together give the letter
+    // back. Null for a character it lacks.
     const std::string* Held(char32_t c) {
         if (c < 0x80) {
             ascii_ = std::string(1, static_cast<char>(c));
@@ -134,7 +137,11 @@ public:
         const std::string* bytes = Encoded(c);
         if (!bytes) return nullptr;
         const std::u32string back = ToChars(*bytes);
-        return back.size() == 1 && !IsStandIn(back[0]) && (back[0] > 0x9F || back[0] == c) ? bytes : nullptr;
+        if (back.size() == 1) return !IsStandIn(back[0]) && (back[0] > 0x9F || back[0] == c) ? bytes : nullptr;
+        for (char32_t piece : back)
+            if (IsStandIn(piece) || (piece >= 0x80 && piece <= 0x9F)) return nullptr;
+        const Step whole = Decode(*bytes);
+        return whole.kind == Kind::Char && whole.ch == c ? bytes : nullptr;
     }
 
 private:

@@ -41,10 +41,13 @@ void OnProgress(j_common_ptr info) {
     std::longjmp(manager->jump, 1);
 }
 
+constexpr long kSegmentTooShort = -1;
+
 // The scans (SOS markers) of the file as the decoder meets them, counted without decoding:
 // segments are passed by their length, entropy-coded data and bytes between segments are
 // searched for the next marker the way the decoder searches. Ends at EOI or where the data
-// ends or cannot be followed.
+// ends. A segment whose length field is below 2 (it counts its own two bytes) cannot be
+// followed as the decoder follows it: kSegmentTooShort, and the picture is not read.
 long CountScans(const std::string& bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const size_t n = bytes.size();
@@ -61,7 +64,7 @@ long CountScans(const std::string& bytes) {
         if (code == 0x01 || code == 0xD8) continue;                      // TEM, SOI: no length
         if (i + 2 > n) break;
         const size_t length = size_t(p[i]) << 8 | p[i + 1];
-        if (length < 2) break;
+        if (length < 2) return kSegmentTooShort;
         if (code == 0xDA) ++scans;
         i += length;
     }
@@ -137,7 +140,10 @@ bool DecodeJpegRows(const std::string& bytes, const JpegLimits& limits, const st
                       std::to_string(limits.MaxWidth) + " x " + std::to_string(limits.MaxHeight) + ")");
     // Every scan of a progressive picture passes over all its coefficients: a file of many
     // (empty) scans would keep the decoder busy for minutes. Encoders write a few tens at most.
-    if (const long scans = CountScans(bytes); scans > limits.MaxScans)
+    const long scans = CountScans(bytes);
+    if (scans == kSegmentTooShort)
+        return refuse("JPEG " + SizeText(width, height) + " cannot be read: a segment gives a length below 2");
+    if (scans > limits.MaxScans)
         return refuse("JPEG " + SizeText(width, height) + " has " + std::to_string(scans) +
                       " scans; pictures of more than " + std::to_string(limits.MaxScans) + " scans are not read");
     if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK)

@@ -84,6 +84,9 @@ TEST(CodePageRoundTrip, TextShowsAsTheCodePageMeansIt) {
         {"CP950", "\xA4\xA4\xA4\xE5", U"\u4E2D\u6587"},
         {"CP949", "\xC7\xD1\xB1\xDB", U"\uD55C\uAE00"},
         {"CP949", "\xA2\xE8", U"\uEFA2\uEFE8"},                   // an unassigned pair in range
+        {"CP1258", "Ti\xEA\xECng", U"Ti\u00EA\u0301ng"},          // a letter and its tone mark
+        {"UTF-8", "\xEF\xBB\xBF" "A\xEF\xBB\xBF", U"\uFEFFA\uFEFF"},   // byte-order marks are characters
+        {"GB18030", "\x84\x31\x95\x33" "A", U"\uFEFFA"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.cp) + " " + Hex(c.bytes));
@@ -101,6 +104,8 @@ TEST(CodePageRoundTrip, BothFormsOfACharacterThatHasTwoComeBack) {
 TEST(CodePageRoundTrip, TypedTextTheCodePageCannotHoldBecomesQuestionMarks) {
     EXPECT_EQ(EncodeText(U"\u20AC\u4E00x", "CP1252"), "\x80?x");
     EXPECT_EQ(EncodeText(U"\u20AC\u0410", "CP1251"), "\x88\xC0");
+    // A Vietnamese letter as it is typed (precomposed) goes out as the code page holds it.
+    EXPECT_EQ(EncodeText(U"Ti\u1EBFng Vi\u1EC7t", "CP1258"), "Ti\xEA\xECng Vi\xEA\xF2t");
 }
 
 // A name made from a file name (UTF-8) becomes a printer text only when the code page holds
@@ -133,9 +138,17 @@ TEST(StrictConversion, FileNamesToTheCodePage) {
         {"a C1 control the code page leaves undefined", "CP1252", "A\xC2\x81", false, "", "\xC2\x81", false},
         {"fullwidth tilde under CP932", "CP932", "\xEF\xBD\x9E", true, "\x81\x60", "", false},
         {"wave dash: CP932 writes its own form", "CP932", "\xE3\x80\x9C", true, "\x81\x60", "", false},
+        {"yen sign: CP932 would write the backslash", "CP932", "\xC2\xA5", false, "", "\xC2\xA5", false},
+        {"Vietnamese letters as the file system stores them (precomposed)", "CP1258",
+         "Ti\xE1\xBA\xBFng Vi\xE1\xBB\x87t", true, "Ti\xEA\xECng Vi\xEA\xF2t", "", false},
+        {"a letter CP1258 holds whole stays whole", "CP1258", "Caf\xC3\xA9", true, "Caf\xE9", "", false},
+        {"a letter whose mark CP1258 lacks", "CP1258", "\xC5\x9F" "a", false, "", "\xC5\x9F", false},
+        {"byte-order mark under UTF-8", "UTF-8", "\xEF\xBB\xBF" "a", true, "\xEF\xBB\xBF" "a", "", false},
+        {"byte-order mark under GB18030", "GB18030", "\xEF\xBB\xBF" "a", true, "\x84\x31\x95\x33" "a", "", false},
         {"private use (the GUI's stand-ins)", "CP1252", "\xEE\xBC\x81", false, "", "\xEE\xBC\x81", false},
         {"Latin-1 bytes, not UTF-8", "CP1252", "B\xFCro", false, "", "", true},
         {"overlong slash", "CP1252", "a\xC0\xAF" "b", false, "", "", true},
+        {"overlong slash of three bytes", "CP1252", "a\xE0\x80\xAF" "b", false, "", "", true},
         {"encoded surrogate", "CP1252", "\xED\xA0\x80", false, "", "", true},
         {"cut short", "CP1252", "abc\xE3\x83", false, "", "", true},
     };

@@ -24,6 +24,7 @@ TEST(ListFilesByExt, MatchesTheExtensionInAnyCaseSkipsHiddenAndKeepsEarlierEntri
     dir.Write("c.lng.bak", "");
     dir.Write("lng", "");
     dir.Write("d.ln", "");
+    dir.Write("e.v2.Lng", "");   // the extension is the text from the last dot
     std::filesystem::create_directory(dir.File("sub.lng"));
 
     int pumps = 0;
@@ -31,16 +32,16 @@ TEST(ListFilesByExt, MatchesTheExtensionInAnyCaseSkipsHiddenAndKeepsEarlierEntri
     std::vector<std::string> list{"earlier"};
     cFunc f;
     const std::string folder = dir.Path().string();
-    EXPECT_EQ(f.ListFilesByExt(folder, ".LNG", list), 3);
+    EXPECT_EQ(f.ListFilesByExt(folder, ".LNG", list), 4);
     platform::SetEventPump(nullptr);
     // Sorted by name, full paths, with the earlier entry kept.
-    EXPECT_THAT(list, ElementsAre("earlier", folder + "/A.LNG", folder + "/b.lng"));
-    EXPECT_EQ(pumps, 2);
+    EXPECT_THAT(list, ElementsAre("earlier", folder + "/A.LNG", folder + "/b.lng", folder + "/e.v2.Lng"));
+    EXPECT_EQ(pumps, 3);
 
     // A folder given with its trailing delimiter gives the same paths.
     std::vector<std::string> again;
-    EXPECT_EQ(f.ListFilesByExt(folder + "/", ".lng", again), 2);
-    EXPECT_THAT(again, ElementsAre(folder + "/A.LNG", folder + "/b.lng"));
+    EXPECT_EQ(f.ListFilesByExt(folder + "/", ".lng", again), 3);
+    EXPECT_THAT(again, ElementsAre(folder + "/A.LNG", folder + "/b.lng", folder + "/e.v2.Lng"));
 
     std::vector<std::string> none{"x"};
     EXPECT_EQ(f.ListFilesByExt(dir.File("missing"), ".lng", none), 1);

@@ -21,6 +21,8 @@ TEST_F(FakePortPage, EthernetGetThenSetWritesTheAliasAsItWasRead) {
         {"CP1252", "\xC5\x81odz"},            // UTF-8 bytes with one undefined in the code page
         {"CP1251", "\xCF\xF0\xE8\xED\xF2\xE5\xF0\x98"},
         {"CP932", "\x83\x89\x83\x78\x83\x8B\x81"},   // ends in half a pair
+        {"UTF-8", "\xEF\xBB\xBF" "Dock"},   // begins with a byte-order mark
+        {"GB18030", "\x84\x31\x95\x33" "Dock"},
     };
     frame->CompletionText = "Finished!";
     frame->PageCtrl_IO->setCurrentWidget(frame->Tab_Net);

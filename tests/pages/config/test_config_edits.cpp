@@ -120,6 +120,64 @@ TEST_F(ConfigEdits, TypingStopsAtTheLimitInBytesOfTheCodePage) {
     EXPECT_EQ(frame->Ed_PinCode->text(), "1234");
 }
 
+// Each field with a maximum, typed one key at a time past it: the field keeps the maximum and
+// "Set" sends that, where a longer entry would have gone out whole (alias, SSID, key) or been
+// refused after all the typing (an address of 16 characters, a PIN of 5 digits).
+TEST_F(ConfigEdits, TypingPastAFieldsMaximumKeepsTheMaximumAndSetSendsIt) {
+    // Valid entries for every field that a page's "Set" checks, so only the typed one varies.
+    frame->Ed_Alias->setText("Dock");
+    frame->Ed_IP->setText("10.0.0.5");
+    frame->Ed_SubMask->setText("255.0.0.0");
+    frame->Ed_Gateway->setText("10.0.0.1");
+    frame->Ed_SSID->setText("Store");
+    frame->Cbo_Security->setCurrentIndex(2);   // WPA-PSK: the key field is enabled
+    frame->Cbo_SecurityChange();
+    frame->Ed_PSK->setText("12345678");
+    frame->Ed_Name->setText("Printer");
+    frame->Ed_PinCode->setText("0000");
+    const std::string ssid33 = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456";
+    const std::string key64(64, 'k');
+    const struct {
+        QWidget* TXeConfigFrame::*page;
+        QLineEdit* TXeConfigFrame::*edit;
+        std::string typed;
+        std::string kept;
+        std::string sent;   // the line of the block that carries the field
+    } cases[] = {
+        {&TXeConfigFrame::Tab_Net, &TXeConfigFrame::Ed_Alias, "ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNOP",
+         "^XSET,ALIAS,ABCDEFGHIJKLMNOP\r\n"},
+        {&TXeConfigFrame::Tab_Net, &TXeConfigFrame::Ed_IP, "192.168.100.2001", "192.168.100.200",
+         "^NSD,192.168.100.200,255.0.0.0,10.0.0.1,"},
+        {&TXeConfigFrame::Tab_Net, &TXeConfigFrame::Ed_SubMask, "255.255.255.0000", "255.255.255.000",
+         "^NSD,10.0.0.5,255.255.255.000,10.0.0.1,"},
+        {&TXeConfigFrame::Tab_Net, &TXeConfigFrame::Ed_Gateway, "192.168.100.2541", "192.168.100.254",
+         "^NSD,10.0.0.5,255.0.0.0,192.168.100.254,"},
+        {&TXeConfigFrame::Tab_WiFi, &TXeConfigFrame::Ed_SSID, ssid33, ssid33.substr(0, 32),
+         "^NW,WSETSSID," + ssid33.substr(0, 32) + "\r\n"},
+        {&TXeConfigFrame::Tab_WiFi, &TXeConfigFrame::Ed_PSK, key64, key64.substr(0, 63),
+         "^NW,WSETPSKY," + key64.substr(0, 63) + "\r\n"},
+        {&TXeConfigFrame::Tab_BT, &TXeConfigFrame::Ed_PinCode, "12345", "1234", "^NW,BPINCODE,1234\r\n"},
+    };
+    for (const auto& c : cases) {
+        QLineEdit* edit = frame.get()->*c.edit;
+        SCOPED_TRACE(edit->objectName().toStdString());
+        const QString before = edit->text();
+        edit->clear();
+        Type(edit, QString::fromStdString(c.typed));
+        EXPECT_EQ(edit->text().toStdString(), c.kept);
+
+        frame->PageCtrl_IO->setCurrentWidget(frame.get()->*c.page);
+        port.Clear();
+        boxes.boxes.clear();
+        frame->Btn_Set_IO->click();
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Finished!"});
+        std::string written;
+        for (const std::string& w : port.Writes()) written += w;
+        EXPECT_NE(written.find(c.sent), std::string::npos) << written;
+        edit->setText(before);
+    }
+}
+
 TEST_F(ConfigEdits, AKeyReadFromThePrinterGoesBackWhole) {
     // A 64-digit key is a WPA key given as hex; the field's limit is for typing only.
     const std::string key(64, 'A');

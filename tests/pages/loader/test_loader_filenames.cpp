@@ -36,6 +36,7 @@ const NameCase kNameCases[] = {
     {"Japanese under CP932", "CP932", kLabel, "\x83\x89\x83\x78\x83\x8B"},
     {"Russian under CP1252", "CP1252", kProshivka, ""},
     {"Japanese under CP1251", "CP1251", kLabel, ""},
+    {"Vietnamese under CP1258", "CP1258", "B\xE1\xBA\xA3n_in", "Ba\xD2n_in"},
     {"not UTF-8", "CP1252", "B\xFCro", ""},
 };
 
@@ -72,7 +73,8 @@ TEST_F(LoaderFileNames, ACmdFileNamedInTheFileSystemGoesToThePrinterInItsCodePag
         EXPECT_EQ(TXeLoaderFrame::DownloadFiles, Texts{path});
         // The grid shows both as they read: the object name through the code page, the path
         // as the file system names it (UTF-8).
-        EXPECT_EQ(Cell(1, 2), c.stem);
+        // (A letter the code page holds as a base letter and a mark shows as those two.)
+        EXPECT_EQ(QString::fromStdString(Cell(1, 2)).normalized(QString::NormalizationForm_C).toStdString(), c.stem);
         EXPECT_EQ(Cell(1, 3), path);
 
         frame->Btn_Download->click();
@@ -233,6 +235,7 @@ TEST(FileNameText, ShowsNamesAsTheFileSystemNamesThemAndGivesTheBytesBack) {
         {"cut-off sequence at the end", "a\xE3\x83", u"a\xDCE3\xDC83"},
         {"encoded surrogate", "\xED\xB3\xBC", u"\xDCED\xDCB3\xDCBC"},
         {"overlong", "\xC0\xAF", u"\xDCC0\xDCAF"},
+        {"byte-order mark first", "\xEF\xBB\xBF" "a.bin", u"\uFEFFa.bin"},
         {"stray continuation after a character", "\xC3\xBC\xBC", u"\u00FC\xDCBC"},
     };
     for (const char* cp : {"CP1252", "CP1251", "CP932"}) {

@@ -147,6 +147,8 @@ TEST(PictureFiles, PicturesLargerThanALabelAreRefusedBeforeDecoding) {
         {"JPEG one dot too wide", "wide.jpeg", WithJpegSize(kGreyJpeg, mono::kMaxPictureSide + 1, 8)},
         {"RLE8 bitmap of 16384 x 16384", "bomb.bmp", Bmp(16384, 16384, 8, 1, kRle8, std::string("\x00\x01", 2))},
         {"bitmap one dot too high", "high.bmp", Bmp(8, mono::kMaxPictureSide + 1, 8, 1, kRle8, std::string("\x00\x01", 2))},
+        {"bitmap whose name has a dot before its extension", "logo.v2.BMP",
+         Bmp(8, mono::kMaxPictureSide + 1, 8, 1, kRle8, std::string("\x00\x01", 2))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -186,22 +188,37 @@ TEST(PictureFiles, ProgressiveColourPicturesUpToTheSizeBoundDecode) {
 }
 
 // A progressive picture of the largest size made of thousands of empty scans (each one a pass
-// over every block) is refused from its scan count before decoding starts; as many scans as an
+// over every block) is refused from its scan count before decoding starts, also when restart
+// markers stand in its scans or a segment's length cannot be followed; as many scans as an
 // encoder may write still decode.
 TEST(PictureFiles, PictureOfMoreScansThanAnEncoderWritesIsRefusedAtOnce) {
     auto withScans = testsupport::WithEmptyScans;
+    const std::string large = WithJpegSize(kGreyProgressiveJpeg, 8192, 8192);
+    // An APP1 segment whose length field (0) does not even cover itself, right after SOI.
+    const std::string shortSegment = large.substr(0, 2) + std::string("\xFF\xE1\x00\x00", 4) + large.substr(2);
     const platform::JpegLimits limits{mono::kMaxPictureSide, mono::kMaxPictureSide, mono::kMaxJpegDecoderMemory};
-    for (int extra : {1000, 5000}) {
-        SCOPED_TRACE(extra);
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string named;   // in the message
+    } cases[] = {
+        {"1006 scans", withScans(large, 1000), "8192 x 8192 pixels has 1006 scans"},
+        {"5006 scans", withScans(large, 5000), "8192 x 8192 pixels has 5006 scans"},
+        {"restart markers in the scans", withScans(testsupport::kGreyProgressiveRestartJpeg, 95),
+         "16 x 16 pixels has 101 scans"},
+        {"a segment length below 2", withScans(shortSegment, 1000), "8192 x 8192 pixels cannot be read: a segment"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         bool started = false;
         std::string error;
-        EXPECT_FALSE(platform::DecodeJpegRows(withScans(WithJpegSize(kGreyProgressiveJpeg, 8192, 8192), extra), limits,
-                                              [&](int, int) { started = true; }, [](int, const uint8_t*) {}, &error));
+        EXPECT_FALSE(platform::DecodeJpegRows(c.bytes, limits, [&](int, int) { started = true; },
+                                              [](int, const uint8_t*) {}, &error));
         EXPECT_FALSE(started);
-        EXPECT_NE(error.find("8192 x 8192"), std::string::npos) << error;
-        EXPECT_NE(error.find(std::to_string(extra + 6) + " scans"), std::string::npos) << error;
+        EXPECT_NE(error.find(c.named), std::string::npos) << error;
     }
     // The picture's own six scans and 94 more: at the bound, it decodes.
     EXPECT_EQ(Rows(mono::FromJpegBytes(withScans(kGreyProgressiveJpeg, 94))), R(8, "WWWWWWWW"));
     EXPECT_THROW(mono::FromJpegBytes(withScans(kGreyProgressiveJpeg, 95)), mono::PictureError);
+    EXPECT_EQ(mono::FromJpegBytes(withScans(testsupport::kGreyProgressiveRestartJpeg, 94)).Width, 16);
 }

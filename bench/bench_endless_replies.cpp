@@ -4,6 +4,7 @@
 //  2. the port dialog's COM search, automatic baud switching, on one port where another device
 //     sends an 18-byte reading every 50 ms: time per baud rate and in all.
 // Real time and real sleeps throughout.
+#include "bench/PeakMemory.h"
 #include "printer/PrinterSearch.h"
 #include "printer/VorlaPrinter.h"
 #include "tests/support/PrinterSimulator.h"
@@ -11,7 +12,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -20,15 +20,6 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point from) {
     return std::chrono::duration<double>(Clock::now() - from).count();
-}
-
-// Peak resident memory of the process so far, in KiB (VmHWM).
-long PeakKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
 }
 
 void DirectoryRead() {
@@ -43,14 +34,14 @@ void DirectoryRead() {
         std::printf("directory read: cannot connect\n");
         return;
     }
-    const long before = PeakKiB();
+    const long before = bench::PeakKiB();
     const auto start = Clock::now();
     printer.SendCommand("\r\n~MDIR\r\n");
     const std::string reply = printer.ReadAll(ReplyKind::Directory);
     const double took = Seconds(start);
     printer.ClosePort();
     std::printf("directory read, endless peer: %zu bytes kept, %.2f s, peak memory %ld KiB before, %ld KiB after\n",
-                reply.size(), took, before, PeakKiB());
+                reply.size(), took, before, bench::PeakKiB());
 }
 
 class Timing : public PrinterSearchHooks {

@@ -1,6 +1,7 @@
 #include "pages/doctor/TXeDoctorFrame.h"
 
 #include "pages/doctor/DoctorReplies.h"
+#include "pages/doctor/ReplyLog.h"
 #include "pages/doctor/ThreadSaveToFile.h"
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
@@ -9,7 +10,6 @@
 #include "platform/ProgramFile.h"
 #include "printer/TGlobalData.h"
 #include "printer/VorlaPrinter.h"
-#include "printer/cFunc.h"
 #include "gui/ExchangeGuard.h"
 #include "gui/FileDialogs.h"
 #include "gui/GuiText.h"
@@ -25,10 +25,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTabWidget>
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 
 // ---------------------------------------------------------------------------------------
 // Timers
@@ -297,15 +301,37 @@ void TXeDoctorFrame::NetworkPause() {
     }
 }
 
-void TXeDoctorFrame::AddReplyLine(const std::string& text) {
-    // CR LF pairs make separate lines; a CR on its own starts none (the memo would otherwise
-    // break the line there).
+namespace {
+
+// A log text as memo lines: CR LF pairs make separate lines; a CR on its own starts none (the
+// memo would otherwise break the line there).
+QString MemoText(const std::string& text) {
     std::string lines;
     lines.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r') lines += text[i];
+    for (char c : text)
+        if (c != '\r') lines += c;
+    return ToQ(lines);
+}
+
+}  // namespace
+
+void TXeDoctorFrame::AddReplyLine(const std::string& text) {
+    QTextDocument* log = Memo_Reply->document();
+    lastEntryBlock_ = log->isEmpty() ? 0 : log->blockCount();
+    Memo_Reply->appendPlainText(MemoText(text));
+}
+
+void TXeDoctorFrame::ReplaceLastReplyLine(const std::string& text) {
+    QTextDocument* log = Memo_Reply->document();
+    const QTextBlock first = log->findBlockByNumber(lastEntryBlock_);
+    if (!first.isValid()) {
+        AddReplyLine(text);
+        return;
     }
-    Memo_Reply->appendPlainText(ToQ(lines));
+    QTextCursor cursor(log);
+    cursor.setPosition(first.position());
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.insertText(MemoText(text));
 }
 
 std::string TXeDoctorFrame::QueryEmulation() {
@@ -326,41 +352,44 @@ void TXeDoctorFrame::ReceiveReplies(int idleMs) {
         tmrTimeOut.SetEnabled(true);
     };
     restartTimer();
-    std::string rest;
-    bool restShown = true;
+    doctor::ConsoleLog log;
+    auto show = [this](const std::optional<doctor::ConsoleLog::Entry>& entry) {
+        if (!entry) return;
+        if (entry->ReplacesLast)
+            ReplaceLastReplyLine(entry->Text);
+        else
+            AddReplyLine(entry->Text);
+    };
     printer.SetByteReadMode(true);
-    // A printer (or another device on the line) that never falls silent ends the replies too.
-    const ReplyBounds bounds(ReplyKind::Settings, printer.Port.LineBytesPerSecond(), idleMs);
+    // The replies are read until the printer falls silent, however long that takes. A printer
+    // (or another device on the line) that never does is cut off after the longest reply a
+    // command typed here can bring, the memory directory.
+    const size_t most = ReplyByteLimit(ReplyKind::Directory);
     size_t received = 0;
-    for (unsigned pass = 1; !TimedOut && !bounds.Reached(received); ++pass) {
+    bool cut = false;
+    for (unsigned pass = 1; !TimedOut && !cut; ++pass) {
         if (pass % 16 == 0) {
             PumpMessages();
             platform::SleepMs(5);
         }
         PumpMessages();
-        const std::string chunk = printer.ReadReply();
+        std::string chunk = printer.ReadReply();
         if (chunk.empty()) {
             // A closed or vanished port answers at once: do not spin until the time-out.
             platform::SleepMs(5);
             continue;
         }
-        received += chunk.size();
-        std::string head, tail;
-        const std::string text = rest + chunk;
-        if (cFunc::SplitAtLastDelimiter("\r\n", text, head, tail)) {
-            AddReplyLine(head.substr(0, head.size() - 2));
-            rest = tail;
-            restShown = tail.empty();
-        } else {
-            // A line still arriving is shown with everything received of it so far.
-            AddReplyLine(text);
-            rest = text;
-            restShown = true;
+        if (chunk.size() > most - received) {
+            chunk.resize(most - received);
+            cut = true;
         }
+        received += chunk.size();
+        show(log.Take(chunk));
         restartTimer();
     }
     // The text after the last line end, when the printer stopped without ending its line.
-    if (!restShown) AddReplyLine(rest);
+    show(log.Finish());
+    if (cut) AddReplyLine("[Reply cut after " + std::to_string(most) + " bytes]");
     printer.SetByteReadMode(false);
 }
 

@@ -152,6 +152,8 @@ protected:
 private:
     void LayOutGroup();
     void AddReplyLine(const std::string& text);
+    // Replaces the log lines that the last AddReplyLine added.
+    void ReplaceLastReplyLine(const std::string& text);
     void PumpMessages();
     void NetworkPause();
     void SetBarPosition(int position);
@@ -163,4 +165,5 @@ private:
     void StopCapture();
 
     bool busy_ = false;
+    int lastEntryBlock_ = 0;   // the memo block where the last log entry starts
 };

@@ -2,12 +2,12 @@
 #include "pages/doctor/TXeDoctorFrame.h"
 
 #include "pages/doctor/DoctorReplies.h"
+#include "pages/doctor/ReplyLog.h"
 #include "pages/doctor/ThreadSaveToFile.h"
 #include "platform/Clock.h"
 #include "printer/ConversionError.h"
 #include "printer/TGlobalData.h"
 #include "printer/VorlaPrinter.h"
-#include "printer/cFunc.h"
 #include "printer/cQryTmDef.h"
 #include "gui/ExchangeGuard.h"
 #include "gui/FileDialogs.h"
@@ -18,6 +18,8 @@
 #include <QFileDialog>
 #include <QProgressBar>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -180,35 +182,31 @@ void TXeDoctorFrame::Btn_DotTestClick() {
         tmrTimeOut.SetEnabled(true);
     };
     restartTimer();
-    std::string all, rest;
     printer.SetByteReadMode(true);
-    // A report that never ends (bytes that keep coming without "Bad Dot") fails the test. The
-    // printer measures dot by dot and may pause up to the idle limit between lines, so the
-    // time allowed is half an hour rather than the line's time for the bytes.
+    // A report that never ends (bytes that keep coming without "Bad Dot") fails the test. A
+    // print head with many dots reports on each of them, so the report may be as long as the
+    // longest reply the printer gives (the memory directory). The printer measures dot by dot
+    // and may pause up to the idle limit between lines, so the time allowed is half an hour
+    // rather than the line's time for the bytes.
     constexpr int kDotTestMostMs = 30 * 60 * 1000;
-    const ReplyBounds bounds(ReplyKind::Settings, printer.Port.LineBytesPerSecond(), kDotTestMostMs);
+    const ReplyBounds bounds(ReplyKind::Directory, printer.Port.LineBytesPerSecond(), kDotTestMostMs);
     static const std::string kBadDot = "Bad Dot";
+    doctor::LineSplitter lines;
+    size_t received = 0;
+    std::string before;   // the last bytes of the report, for a "Bad Dot" split between chunks
     for (;;) {
         PumpMessages();
         const std::string chunk = printer.ReadReply();
-        all += chunk;
-        if (!chunk.empty() && bounds.Reached(all.size())) {
-            tmrTimeOut.SetEnabled(false);
-            AddReplyLine("TPH DOT TEST Failure!!");
-            break;
-        }
         if (!chunk.empty()) {
-            std::string head, tail;
-            if (cFunc::SplitAtLastDelimiter("\r\n", rest + chunk, head, tail)) {
-                AddReplyLine(head.substr(0, head.size() - 2));
-                rest = tail;
-            } else {
-                rest += chunk;
-            }
+            received += chunk.size();
+            std::string head;
+            if (lines.Take(chunk, head)) AddReplyLine(head);
             restartTimer();
-            // Only the new bytes, and the end of what came before them, can complete it.
-            const size_t from = all.size() - chunk.size();
-            if (all.find(kBadDot, from >= kBadDot.size() ? from - kBadDot.size() + 1 : 0) != std::string::npos) {
+            // "Bad Dot" in what just arrived ends the test, whatever the report's length.
+            const std::string seen = before + chunk;
+            before = seen.substr(seen.size() - std::min(seen.size(), kBadDot.size() - 1));
+            if (seen.find(kBadDot) != std::string::npos) {
+                std::string rest = lines.Rest();
                 // A serial printer sends the rest of its report byte by byte.
                 if (printer.GetPortType() == "COM")
                     for (int n = 0; n < 50; ++n) rest += printer.ReadReply();
@@ -218,7 +216,12 @@ void TXeDoctorFrame::Btn_DotTestClick() {
                 AddReplyLine("TPH DOT TEST End!!");
                 break;
             }
-        } else if (TimedOut || bounds.Reached(all.size())) {
+            if (bounds.Reached(received)) {
+                tmrTimeOut.SetEnabled(false);
+                AddReplyLine("TPH DOT TEST Failure!!");
+                break;
+            }
+        } else if (TimedOut || bounds.Reached(received)) {
             AddReplyLine("TPH DOT TEST Failure!!");
             break;
         } else {

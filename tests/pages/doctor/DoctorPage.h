@@ -31,6 +31,33 @@ inline std::vector<std::string> MemoLines(const QPlainTextEdit* memo) {
     return lines;
 }
 
+// A report of `count` numbered lines, each `width` bytes with its CR LF ("Dot 17 OK....").
+inline std::string NumberedLines(size_t count, size_t width, const std::string& stem = "Line ") {
+    std::string text;
+    text.reserve(count * width);
+    for (size_t i = 0; i < count; ++i) {
+        std::string line = stem + std::to_string(i) + " ";
+        line.resize(width - 2, '.');
+        text += line + "\r\n";
+    }
+    return text;
+}
+
+// The text split at its CR LF pairs, as the log shows it (a final CR LF starts no line).
+inline std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t from = 0;
+    for (size_t at; (at = text.find("\r\n", from)) != std::string::npos; from = at + 2)
+        lines.push_back(text.substr(from, at - from));
+    if (from < text.size()) lines.push_back(text.substr(from));
+    return lines;
+}
+
+// Queues the bytes as reply chunks of `size` bytes, each readable `delayMs` after the one before.
+inline void ReplyInChunks(testsupport::FakePort& port, const std::string& bytes, size_t size, int delayMs = 0) {
+    for (size_t at = 0; at < bytes.size(); at += size) port.Reply(bytes.substr(at, size), delayMs);
+}
+
 // Answers every file dialog with a path (empty: the user cancels).
 struct DialogAnswer {
     explicit DialogAnswer(std::string path) : chosen(std::move(path)) {

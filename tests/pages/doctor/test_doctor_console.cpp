@@ -17,6 +17,8 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+std::string X(size_t count) { return std::string(count, 'x'); }
+
 TEST_F(DoctorPage, SendTypedLinesJoinedByCrLfAndShowsTheReply) {
     frame->Memo_Cmd->setPlainText("~S,CHECK\n~S,CANCEL");
     port.ReplyTo("~S,CHECK", {"00\r\n"});
@@ -62,7 +64,13 @@ INSTANTIATE_TEST_SUITE_P(
         // The printer stops after "bc" without ending its line: the text is still shown.
         ChunkCase{"UnendedTailShownAtTheEnd", {"a\r\nbc"}, {"a", "bc"}},
         ChunkCase{"BlankLineKept", {"a\r\n\r\nb\r\n"}, {"a", "", "b"}},
-        ChunkCase{"Silence", {}, {}}),
+        ChunkCase{"LineEndSplitBetweenChunks", {"a\r", "\nb\r\n"}, {"a", "a", "b"}},
+        ChunkCase{"Silence", {}, {}},
+        // A line past 256 bytes is shown in one log line that is brought up to date in place.
+        ChunkCase{"LongLineUpdatedInPlace", {X(100), X(100), X(100)}, {X(100), X(300)}},
+        ChunkCase{"LongLineCompletedInPlace", {X(100), X(100), X(100), "\r\nok\r\n"}, {X(100), X(300), "ok"}},
+        ChunkCase{"LongLineShownWholeAtTheEnd", {X(300), "y"}, {X(300) + "y"}},
+        ChunkCase{"LongLineHoldingALineFeed", {"a\nb" + X(300), X(100)}, {"a", "b" + X(400)}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DoctorPage, ReplyLogWaitsForIdleTimeNotTotalTime) {
@@ -98,6 +106,61 @@ TEST_F(DoctorPage, SerialRepliesArriveByteByByte) {
     frame->Btn_SendClick();
     // Each byte is a chunk: the line shows as it grows, then whole.
     EXPECT_EQ(Log(), (Lines{"1", "12", "12 ", "12 k", "12 km", "12 km", "12 km"}));
+}
+
+// A memory directory typed at the console: 200 KiB in 400 chunks, 100 ms apart (40 s in all).
+TEST_F(DoctorPage, ConsoleReadsALongReplyWholeUntilThePrinterFallsSilent) {
+    const std::string reply = NumberedLines(3200, 64, "OBJ");
+    ReplyInChunks(port, reply, 512, 100);
+    frame->Memo_Cmd->setPlainText("~MDIR");
+    frame->Btn_SendClick();
+    EXPECT_EQ(Log(), SplitLines(reply));
+    EXPECT_EQ(port.UnreadBytes(), 0u);
+}
+
+// A reply longer than the console takes (1 MiB): its first 1 MiB is shown, with the unended
+// line at the cut, and a log line says the rest was not read.
+TEST_F(DoctorPage, ConsoleCutsAReplyAboveItsBoundAndSaysSo) {
+    const size_t bound = 1024 * 1024;
+    const std::string reply = NumberedLines(11000, 100);
+    ReplyInChunks(port, reply, 2048);
+    frame->Btn_SendClick();
+    Lines expected = SplitLines(reply.substr(0, bound));
+    ASSERT_EQ(expected.back().size(), bound % 100);
+    expected.push_back("[Reply cut after 1048576 bytes]");
+    EXPECT_EQ(Log(), expected);
+    EXPECT_GT(port.UnreadBytes(), 0u);
+    EXPECT_TRUE(frame->Btn_Send->isEnabled());
+}
+
+// 20,000 bytes without a line end, a byte a read on a serial line or ten bytes a read on a
+// parallel port: the log holds the line about once, not once per chunk.
+TEST_F(DoctorPage, AnUnendedLineInSmallChunksFillsTheLogByItsOwnSize) {
+    std::string line(20000, ' ');
+    for (size_t i = 0; i < line.size(); ++i) line[i] = static_cast<char>('a' + i % 26);
+    struct Case {
+        const char* name;
+        bool serial;
+        size_t chunk;
+    };
+    for (const Case& c : {Case{"serial, a byte a read", true, line.size()}, Case{"parallel, 10 bytes a read", false, 10}}) {
+        SCOPED_TRACE(c.name);
+        frame->Btn_ClearClick();
+        port.Clear();
+        if (c.serial)
+            MakeSerialCurrent();
+        else
+            MakeParallelCurrent();
+        ReplyInChunks(port, line, c.chunk);
+        frame->Btn_SendClick();
+        const Lines log = Log();
+        size_t held = 0;
+        for (const std::string& l : log) held += l.size();
+        EXPECT_LT(held, 5 * line.size());
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log.back(), line);
+        EXPECT_EQ(port.UnreadBytes(), 0u);
+    }
 }
 
 TEST_F(DoctorPage, SendFileSendsWholeBlocksThenSingleBytes) {

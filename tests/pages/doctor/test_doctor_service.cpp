@@ -103,6 +103,44 @@ TEST_F(DoctorPage, DotTestFailsAfterNinetySecondsWithoutBadDot) {
     EXPECT_FALSE(frame->ProcessTimer.Enabled());
 }
 
+// Long reports in chunks of 2048 bytes: "Bad Dot" ends the test however long the report, also
+// in the chunk that reaches the report's bound (1 MiB); a report that passes the bound without
+// it fails, and the reading stops there.
+TEST_F(DoctorPage, DotTestOnLongReports) {
+    const std::string badDot = "Bad Dot:7\r\n";
+    const std::string mibBefore = NumberedLines(10485, 100, "Dot ");
+    const std::string mibFiller = NumberedLines(1, 1024 * 1024 - mibBefore.size() - badDot.size(), "Dot ");
+    struct Case {
+        const char* name;
+        std::string report;
+        const char* last;
+    };
+    const Case cases[] = {
+        {"300 KiB ending in Bad Dot", NumberedLines(3072, 100, "Dot ") + badDot, "TPH DOT TEST End!!"},
+        {"Bad Dot in the chunk that reaches 1 MiB", mibBefore + mibFiller + badDot, "TPH DOT TEST End!!"},
+        {"past 1 MiB without Bad Dot", NumberedLines(11000, 100, "Dot "), "TPH DOT TEST Failure!!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame->Btn_ClearClick();
+        port.Clear();
+        ReplyInChunks(port, c.report, 2048);
+        frame->Btn_DotTestClick();
+        const Lines log = Log();
+        ASSERT_GE(log.size(), 2u);
+        EXPECT_EQ(log.back(), c.last);
+        const bool ended = std::string(c.last) == "TPH DOT TEST End!!";
+        if (ended) {
+            EXPECT_EQ(log[log.size() - 2], "Bad Dot:7");
+            EXPECT_EQ(log.size(), SplitLines(c.report).size() + 1);
+            EXPECT_EQ(port.UnreadBytes(), 0u);
+        } else {
+            EXPECT_GT(port.UnreadBytes(), 0u);
+        }
+        EXPECT_EQ(port.OpenCount(), 0);
+    }
+}
+
 TEST_F(DoctorPage, DumpModeTwiceUnderAuto) {
     GlobalData.Emulation = "Auto";
     frame->Btn_Dump->click();

@@ -1,0 +1,116 @@
+// Peak memory of the loader page's largest downloads, run by hand: a text file of 99,999,998
+// bytes (the most its size field carries) sent to the printer by "Start Download", and a 64 MiB
+// CSV file written as a USB-disk database file. Each measurement runs in a child of its own, next
+// to a child that sets up the same and downloads nothing, so the difference is what the
+// download itself takes. The printer is the fake port, keeping no writes.
+#include "pages/loader/TXeLoaderFrame.h"
+#include "pages/loader/udisk/UsbDiskFolders.h"
+#include "platform/ProgramFile.h"
+#include "printer/VorlaPrinter.h"
+#include "tests/support/BoxRecorder.h"
+#include "tests/support/FakePort.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestClock.h"
+
+#include <QApplication>
+#include <QPushButton>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int64_t kTextSize = 99999998;
+constexpr uint64_t kCsvSize = 64ull << 20;
+
+// Runs work in a child; prints its wall time and the child's peak resident memory in MiB.
+long Measure(const char* what, const std::function<std::string()>& work) {
+    std::fflush(stdout);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const auto start = std::chrono::steady_clock::now();
+        const std::string result = work();
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        std::printf("%-52s %9.1f ms  %s\n", what, ms, result.c_str());
+        std::fflush(stdout);
+        ::_exit(0);
+    }
+    int status = 0;
+    rusage usage{};
+    ::wait4(child, &status, 0, &usage);
+    std::printf("%-52s peak %ld MiB\n", "", usage.ru_maxrss / 1024);
+    std::fflush(stdout);
+    return usage.ru_maxrss / 1024;
+}
+
+// The page with the fake port as its printer (COM3) on the test clock; download runs "Start
+// Download" on a list of one text file when set.
+std::string TextDownload(const std::string& folder, const std::string& text, bool download) {
+    int argc = 1;
+    char name[] = "bench_download_memory";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    testsupport::TestClock clock;
+    testsupport::FakePort port;
+    port.KeepWrites(false);
+    uint64_t sent = 0;
+    port.OnWrite([&sent](testsupport::FakePort&, const std::string& written) { sent += written.size(); });
+    testsupport::BoxRecorder boxes;
+    LastConnectionRecord record;
+    record.Kind = 2;
+    record.Name = "COM3";
+    SetLastConnection(record);
+    platform::SetProgramFilePath(folder + "/MorvinLoader");
+    TXeLoaderFrame frame;
+    frame.ClearDownloadList();
+    frame.AddDownloadEntry("TXT", "BIG", text, "", kTextSize);
+    if (download) frame.Btn_Download->click();
+    return "bytes written " + std::to_string(sent);
+}
+
+std::string CsvToUsb(const std::string& csv, const std::string& base, bool write) {
+    if (write) udisk::WriteUsbDownloadEntry(base, "CSV", "DATA", csv, ",");
+    return write ? "written" : "nothing written";
+}
+
+}  // namespace
+
+int main() {
+    testsupport::TempDir dir;
+    const std::string text = dir.File("BIG.txt");
+    {
+        // Sparse: the read is what counts, not the disk.
+        std::ofstream out(text, std::ios::binary);
+        out << "HEAD";
+        out.seekp(kTextSize - 4);
+        out << "TAIL";
+    }
+    const std::string csv = dir.File("data.csv");
+    {
+        // Short lines of short fields: the most fields, and lines, per byte a table is made of.
+        std::ofstream out(csv, std::ios::binary);
+        std::string block;
+        for (int i = 0; block.size() < 65536; ++i) block += std::to_string(i % 1000) + ",ab,\"c,d\",x\r\n";
+        for (uint64_t at = 0; at < kCsvSize; at += block.size()) out << block.substr(0, std::min<uint64_t>(block.size(), kCsvSize - at));
+    }
+    const std::string base = udisk::LabelDir(dir.File("stick"));
+    ::mkdir(dir.File("stick").c_str(), 0700);
+    udisk::CreateUsbFolderLayout(base);
+
+    std::printf("text file %lld bytes, CSV file %llu bytes\n", static_cast<long long>(kTextSize),
+                static_cast<unsigned long long>(kCsvSize));
+    const long pageIdle = Measure("page, text file listed, nothing sent", [&] { return TextDownload(dir.Path().string(), text, false); });
+    const long pageSent = Measure("page, text file of 99,999,998 bytes sent", [&] { return TextDownload(dir.Path().string(), text, true); });
+    const long usbIdle = Measure("USB disk, nothing written", [&] { return CsvToUsb(csv, base, false); });
+    const long usbCsv = Measure("USB disk, 64 MiB CSV written as a database", [&] { return CsvToUsb(csv, base, true); });
+    std::printf("text download takes %ld MiB over the idle page (file %.1f MiB)\n", pageSent - pageIdle, kTextSize / 1048576.0);
+    std::printf("CSV write takes %ld MiB over the idle process (file %.1f MiB)\n", usbCsv - usbIdle, kCsvSize / 1048576.0);
+    return 0;
+}

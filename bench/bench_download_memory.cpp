@@ -15,11 +15,13 @@
 #include <QApplication>
 #include <QPushButton>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -92,13 +94,15 @@ int main() {
         out.seekp(kTextSize - 4);
         out << "TAIL";
     }
-    const std::string csv = dir.File("data.csv");
-    {
-        // Short lines of short fields: the most fields, and lines, per byte a table is made of.
-        std::ofstream out(csv, std::ios::binary);
+    // Two shapes of 64 MiB: lines of a few short fields, and lines of two one-byte fields (the
+    // most lines and fields per byte a table is made of).
+    const std::string csv = dir.File("data.csv"), tiny = dir.File("tiny.csv");
+    for (const auto& [path, line] : {std::pair{csv, std::string("123,ab,\"c,d\",x\r\n")}, std::pair{tiny, std::string("a,b\r\n")}}) {
+        std::ofstream out(path, std::ios::binary);
         std::string block;
-        for (int i = 0; block.size() < 65536; ++i) block += std::to_string(i % 1000) + ",ab,\"c,d\",x\r\n";
-        for (uint64_t at = 0; at < kCsvSize; at += block.size()) out << block.substr(0, std::min<uint64_t>(block.size(), kCsvSize - at));
+        while (block.size() < 65536) block += line;
+        for (uint64_t at = 0; at < kCsvSize; at += block.size())
+            out << block.substr(0, static_cast<size_t>(std::min<uint64_t>(block.size(), kCsvSize - at)));
     }
     const std::string base = udisk::LabelDir(dir.File("stick"));
     ::mkdir(dir.File("stick").c_str(), 0700);
@@ -109,8 +113,10 @@ int main() {
     const long pageIdle = Measure("page, text file listed, nothing sent", [&] { return TextDownload(dir.Path().string(), text, false); });
     const long pageSent = Measure("page, text file of 99,999,998 bytes sent", [&] { return TextDownload(dir.Path().string(), text, true); });
     const long usbIdle = Measure("USB disk, nothing written", [&] { return CsvToUsb(csv, base, false); });
-    const long usbCsv = Measure("USB disk, 64 MiB CSV written as a database", [&] { return CsvToUsb(csv, base, true); });
+    const long usbCsv = Measure("USB disk, 64 MiB CSV of short fields written", [&] { return CsvToUsb(csv, base, true); });
+    const long usbTiny = Measure("USB disk, 64 MiB CSV of lines a,b written", [&] { return CsvToUsb(tiny, base, true); });
     std::printf("text download takes %ld MiB over the idle page (file %.1f MiB)\n", pageSent - pageIdle, kTextSize / 1048576.0);
-    std::printf("CSV write takes %ld MiB over the idle process (file %.1f MiB)\n", usbCsv - usbIdle, kCsvSize / 1048576.0);
+    std::printf("CSV writes take %ld and %ld MiB over the idle process (file %.1f MiB)\n", usbCsv - usbIdle,
+                usbTiny - usbIdle, kCsvSize / 1048576.0);
     return 0;
 }

@@ -3,6 +3,7 @@
 // CSV file written as a USB-disk database file. Each measurement runs in a child of its own, next
 // to a child that sets up the same and downloads nothing, so the difference is what the
 // download itself takes. The printer is the fake port, keeping no writes.
+#include "bench/MeasureInChild.h"
 #include "pages/loader/TXeLoaderFrame.h"
 #include "pages/loader/udisk/UsbDiskFolders.h"
 #include "platform/ProgramFile.h"
@@ -16,41 +17,17 @@
 #include <QPushButton>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <utility>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr int64_t kTextSize = 99999998;
 constexpr uint64_t kCsvSize = 64ull << 20;
-
-// Runs work in a child; prints its wall time and the child's peak resident memory in MiB.
-long Measure(const char* what, const std::function<std::string()>& work) {
-    std::fflush(stdout);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const auto start = std::chrono::steady_clock::now();
-        const std::string result = work();
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        std::printf("%-52s %9.1f ms  %s\n", what, ms, result.c_str());
-        std::fflush(stdout);
-        ::_exit(0);
-    }
-    int status = 0;
-    rusage usage{};
-    ::wait4(child, &status, 0, &usage);
-    std::printf("%-52s peak %ld MiB\n", "", usage.ru_maxrss / 1024);
-    std::fflush(stdout);
-    return usage.ru_maxrss / 1024;
-}
 
 // The page with the fake port as its printer (COM3) on the test clock; download runs "Start
 // Download" on a list of one text file when set.
@@ -110,11 +87,17 @@ int main() {
 
     std::printf("text file %lld bytes, CSV file %llu bytes\n", static_cast<long long>(kTextSize),
                 static_cast<unsigned long long>(kCsvSize));
-    const long pageIdle = Measure("page, text file listed, nothing sent", [&] { return TextDownload(dir.Path().string(), text, false); });
-    const long pageSent = Measure("page, text file of 99,999,998 bytes sent", [&] { return TextDownload(dir.Path().string(), text, true); });
-    const long usbIdle = Measure("USB disk, nothing written", [&] { return CsvToUsb(csv, base, false); });
-    const long usbCsv = Measure("USB disk, 64 MiB CSV of short fields written", [&] { return CsvToUsb(csv, base, true); });
-    const long usbTiny = Measure("USB disk, 64 MiB CSV of lines a,b written", [&] { return CsvToUsb(tiny, base, true); });
+    using bench::MeasureInChild;
+    const std::string folder = dir.Path().string();
+    const long pageIdle =
+        MeasureInChild("page, text file listed, nothing sent", [&] { return TextDownload(folder, text, false); });
+    const long pageSent =
+        MeasureInChild("page, text file of 99,999,998 bytes sent", [&] { return TextDownload(folder, text, true); });
+    const long usbIdle = MeasureInChild("USB disk, nothing written", [&] { return CsvToUsb(csv, base, false); });
+    const long usbCsv =
+        MeasureInChild("USB disk, 64 MiB CSV of short fields written", [&] { return CsvToUsb(csv, base, true); });
+    const long usbTiny =
+        MeasureInChild("USB disk, 64 MiB CSV of lines a,b written", [&] { return CsvToUsb(tiny, base, true); });
     std::printf("text download takes %ld MiB over the idle page (file %.1f MiB)\n", pageSent - pageIdle, kTextSize / 1048576.0);
     std::printf("CSV writes take %ld and %ld MiB over the idle process (file %.1f MiB)\n", usbCsv - usbIdle,
                 usbTiny - usbIdle, kCsvSize / 1048576.0);

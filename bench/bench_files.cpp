@@ -2,17 +2,14 @@
 // (and one of key lines) loaded and read as the settings store reads it, and JPEG pictures of
 // 8192 x 8192 dots made of thousands of empty scans, refused before decoding. Each measurement
 // runs in a child of its own so its peak memory is its own. Prints one line per measurement.
+#include "bench/MeasureInChild.h"
 #include "platform/Jpeg.h"
 #include "printer/IniFile.h"
 #include "tests/support/JpegSamples.h"
 
-#include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <functional>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -20,25 +17,6 @@ namespace {
 using testsupport::kGreyProgressiveJpeg;
 using testsupport::WithEmptyScans;
 using testsupport::WithJpegSize;
-
-// Runs work in a child; prints its wall time and the child's peak resident memory.
-void Measure(const char* what, const std::function<std::string()>& work) {
-    std::fflush(stdout);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const auto start = std::chrono::steady_clock::now();
-        const std::string result = work();
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        std::printf("%-48s %9.1f ms  %s\n", what, ms, result.c_str());
-        std::fflush(stdout);
-        ::_exit(0);
-    }
-    int status = 0;
-    rusage usage{};
-    ::wait4(child, &status, 0, &usage);
-    std::printf("%-48s peak %ld MiB\n", "", usage.ru_maxrss / 1024);
-    std::fflush(stdout);
-}
 
 std::string ReadSettings(const std::string& path) {
     IniFile ini(path);
@@ -62,13 +40,13 @@ int main() {
         for (long i = 0; more.tellp() < 12 * 1000 * 1000; ++i) more << "[S" << i % 1000 << "]\nK" << i << "=v\n";
         more << "[Main]\nKey1=1\n";
     }
-    Measure("12 MB settings file of blank lines", [&] { return ReadSettings(blanks); });
-    Measure("12 MB settings file of sections and keys", [&] { return ReadSettings(keys); });
+    bench::MeasureInChild("12 MB settings file of blank lines", [&] { return ReadSettings(blanks); });
+    bench::MeasureInChild("12 MB settings file of sections and keys", [&] { return ReadSettings(keys); });
     for (int scans : {1000, 5000}) {
         const std::string jpeg = WithEmptyScans(WithJpegSize(kGreyProgressiveJpeg, 8192, 8192), scans);
         const std::string what = "JPEG 8192 x 8192, " + std::to_string(scans) + " empty scans (" +
                                  std::to_string(jpeg.size() / 1024) + " KiB)";
-        Measure(what.c_str(), [&] {
+        bench::MeasureInChild(what.c_str(), [&] {
             std::string error;
             const bool decoded = platform::DecodeJpegRows(jpeg, platform::JpegLimits{}, [](int, int) {},
                                                           [](int, const uint8_t*) {}, &error);

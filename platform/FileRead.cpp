@@ -68,12 +68,14 @@ uint64_t FileKindLimit(FileKind kind) {
     switch (kind) {
         case FileKind::Firmware: return 256 * kMiB;
         case FileKind::CommandFile: return 256 * kMiB;
-        // Download sizes go to the printer as at most eight decimal digits, and USB-disk
-        // files carry 32-bit sizes; printer memory holds a few MiB.
-        case FileKind::Download: return 64 * kMiB;
+        // Above the largest text file the printer's 8-digit size field carries (99999998
+        // bytes), which a USB disk takes too; far below the 32-bit sizes of USB-disk files.
+        case FileKind::Download: return 128 * kMiB;
         // An uncompressed 32-bit BMP of 8192 x 8192 dots with its headers.
         case FileKind::Picture: return 260 * kMiB;
         case FileKind::Font: return 256 * kMiB;
+        // A font file with the commands put before it.
+        case FileKind::FontDownload: return 257 * kMiB;
         case FileKind::PrinterModels: return 16 * kMiB;
         case FileKind::Settings: return 16 * kMiB;
         // A language file holds a few kilobytes.
@@ -89,6 +91,7 @@ const char* FileKindName(FileKind kind) {
         case FileKind::Download: return "download file";
         case FileKind::Picture: return "picture file";
         case FileKind::Font: return "font file";
+        case FileKind::FontDownload: return "font download file";
         case FileKind::PrinterModels: return "printer model file";
         case FileKind::Settings: return "settings file";
         case FileKind::Language: return "language file";

@@ -16,6 +16,7 @@ enum class FileKind {
     Download,       // download sources: labels, graphics, databases, text, USB-disk sources
     Picture,        // BMP and JPEG pictures converted to printer graphics
     Font,           // font files read for downloads
+    FontDownload,   // font download files prepared from them (sent, or written to a USB disk)
     PrinterModels,  // PrinterModel.xml
     Settings,       // settings, port-setting and button files
     Language,       // language files

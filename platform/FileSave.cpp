@@ -26,10 +26,10 @@ std::string NameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
+bool WriteAll(int fd, const char* bytes, size_t count) {
     size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    while (done < count) {
+        ssize_t n = ::write(fd, bytes + done, count - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -37,6 +37,22 @@ bool WriteAll(int fd, const std::string& bytes) {
         done += static_cast<size_t>(n);
     }
     return true;
+}
+
+// Writes the content to fd; false when a write failed or it wrote another size than it said
+// (errno then tells why; EIO for a wrong size).
+bool WriteContent(int fd, const FileContent& content) {
+    uint64_t written = 0;
+    const bool ok = content.Write([&](const char* bytes, size_t count) {
+        written += count;
+        return WriteAll(fd, bytes, count);
+    });
+    if (ok && written != content.Size) errno = EIO;
+    return ok && written == content.Size;
+}
+
+FileContent WholeContent(const std::string& bytes) {
+    return {bytes.size(), [&bytes](const FileContent::Put& put) { return put(bytes.data(), bytes.size()); }};
 }
 
 mode_t DefaultMode() {
@@ -79,7 +95,7 @@ SaveResult ReadOnlyFileSystem(const std::string& shown) {
 // take a temporary file. The disk space is taken first where the file system can, so a full
 // disk leaves the old contents as they were.
 // A file with more than one name is not written in place: the other names would change too.
-SaveResult WriteInPlace(int dir, const std::string& name, const std::string& shown, const std::string& bytes,
+SaveResult WriteInPlace(int dir, const std::string& name, const std::string& shown, const FileContent& content,
                         FileAccess access) {
     int fd = ::openat(dir, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return Failed("open", errno);
@@ -97,11 +113,11 @@ SaveResult WriteInPlace(int dir, const std::string& name, const std::string& sho
         ::close(fd);
         return Failed(what, err);
     };
-    if (!bytes.empty() && ::fallocate(fd, 0, 0, static_cast<off_t>(bytes.size())) != 0 && errno != EOPNOTSUPP &&
+    if (content.Size > 0 && ::fallocate(fd, 0, 0, static_cast<off_t>(content.Size)) != 0 && errno != EOPNOTSUPP &&
         errno != ENOSYS && errno != EINVAL)
         return abandon("allocate");
-    if (!WriteAll(fd, bytes)) return abandon("write");
-    if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) return abandon("truncate");
+    if (!WriteContent(fd, content)) return abandon("write");
+    if (::ftruncate(fd, static_cast<off_t>(content.Size)) != 0) return abandon("truncate");
     // The folder's owner decides who may read a file there; narrowing is tried, not required.
     if (access == FileAccess::OwnerOnly) (void)::fchmod(fd, 0600);
     if (::fsync(fd) != 0) return abandon("sync");
@@ -111,7 +127,7 @@ SaveResult WriteInPlace(int dir, const std::string& name, const std::string& sho
 
 // Saves name in the open folder dir; shown names the file in messages. Through an open folder
 // (refuseLinks) an entry on another file system than the folder's (a mount point) is not written.
-SaveResult SaveAt(int dir, const std::string& name, const std::string& shown, const std::string& bytes,
+SaveResult SaveAt(int dir, const std::string& name, const std::string& shown, const FileContent& content,
                   FileAccess access, bool refuseLinks) {
     if (name.empty() || name == "." || name == "..") return Failed("create", EISDIR);
     struct stat old {};
@@ -143,7 +159,7 @@ SaveResult SaveAt(int dir, const std::string& name, const std::string& shown, co
     }
     if (fd < 0) {
         const int err = errno;
-        if ((err == EACCES || err == EPERM) && exists) return WriteInPlace(dir, name, shown, bytes, access);
+        if ((err == EACCES || err == EPERM) && exists) return WriteInPlace(dir, name, shown, content, access);
         if (err == EROFS) return ReadOnlyFileSystem(shown);
         return Failed("create", err);
     }
@@ -153,7 +169,7 @@ SaveResult SaveAt(int dir, const std::string& name, const std::string& shown, co
         ::unlinkat(dir, tempName.c_str(), 0);
         return Failed(what, err);
     };
-    if (!WriteAll(fd, bytes)) return abandon("write");
+    if (!WriteContent(fd, content)) return abandon("write");
     // A file system without Unix permissions (a FAT stick) may refuse the bits; the file's
     // contents matter more there than its mode, and a new file is already 0600.
     if (mode != 0600 && ::fchmod(fd, mode) != 0 && errno != EPERM && errno != EOPNOTSUPP) return abandon("chmod");
@@ -181,9 +197,14 @@ bool Report(const SaveResult& result, std::string* error) {
 
 bool SaveFileReplacing(const std::string& path, const std::string& bytes, FileAccess access,
                        std::string* error) {
+    return SaveFileReplacing(path, WholeContent(bytes), access, error);
+}
+
+bool SaveFileReplacing(const std::string& path, const FileContent& content, FileAccess access,
+                       std::string* error) {
     int dir = OpenFolder(FolderOf(path), 0);
     if (dir < 0) return Report(Failed("create", errno), error);
-    const SaveResult result = SaveAt(dir, NameOf(path), path, bytes, access, false);
+    const SaveResult result = SaveAt(dir, NameOf(path), path, content, access, false);
     ::close(dir);
     return Report(result, error);
 }
@@ -282,8 +303,12 @@ bool Folder::RemoveFile(const std::string& name) const {
 }
 
 bool Folder::Save(const std::string& name, const std::string& bytes, FileAccess access, std::string* error) const {
+    return Save(name, WholeContent(bytes), access, error);
+}
+
+bool Folder::Save(const std::string& name, const FileContent& content, FileAccess access, std::string* error) const {
     if (fd_ < 0) return Report(Failed("create", EBADF), error);
-    return Report(SaveAt(fd_, name, name, bytes, access, true), error);
+    return Report(SaveAt(fd_, name, name, content, access, true), error);
 }
 
 }  // namespace platform

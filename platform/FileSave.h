@@ -12,6 +12,8 @@
 // written in place instead, unless it has other hard links (they would change with it); its old
 // contents are then only kept when the new ones cannot be allocated on the disk. The rename
 // replaces a hard-linked name, leaving the file's other names as they were.
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,9 +23,20 @@ namespace platform {
 // bits of an existing file, or gives 0666 less the umask to a new one.
 enum class FileAccess { KeepOrDefault, OwnerOnly };
 
+// Contents that are produced while the file is written, so a large file need not be held whole
+// in memory: Write hands each piece in order to put, and returns false as soon as put does (the
+// save then fails). Size is the total it writes.
+struct FileContent {
+    using Put = std::function<bool(const char* bytes, size_t count)>;
+    uint64_t Size = 0;
+    std::function<bool(const Put& put)> Write;
+};
+
 // Returns false (and an error text in *error when given) when the file could not be written;
 // the old file is then unchanged and no temporary file is left.
 bool SaveFileReplacing(const std::string& path, const std::string& bytes, FileAccess access,
+                       std::string* error = nullptr);
+bool SaveFileReplacing(const std::string& path, const FileContent& content, FileAccess access,
                        std::string* error = nullptr);
 
 // Reads a whole regular file; false when it does not exist, cannot be read or is not a regular
@@ -60,6 +73,8 @@ public:
     // Saves as SaveFileReplacing does, into this folder; a symbolic link with the name, or an
     // entry of another file system, is refused, never written through or replaced.
     bool Save(const std::string& name, const std::string& bytes, FileAccess access,
+              std::string* error = nullptr) const;
+    bool Save(const std::string& name, const FileContent& content, FileAccess access,
               std::string* error = nullptr) const;
 
 private:

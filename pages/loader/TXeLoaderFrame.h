@@ -1,6 +1,7 @@
 #pragma once
 // The loader page: the printer's memory directory, and the download list with its downloads
 // of labels, graphics, texts, databases, fonts and other files to the printer.
+#include "pages/loader/DownloadCommands.h"
 #include "platform/FileRead.h"
 #include "gui/LanguageTextHolder.h"
 
@@ -70,11 +71,12 @@ public:
     std::string PickFontId(const std::string& prefix, int root);
 
     // --- Downloads ---
-    // False when the printer could not be opened or stopped taking data.
-    bool SendFileToPrinter(const std::string& path);
+    // Sends one file's bytes (read once, with its header); false when the printer could not be
+    // opened or stopped taking data.
+    bool SendFileToPrinter(const std::string& bytes);
     // Converts a picture (.bmp, .jpg, .jpeg) to a 1-bit bitmap saved as "999.bmp" in the work
-    // folder; returns that file's path.
-    static std::string ConvertPictureToWorkBitmap(const std::string& picturePath);
+    // folder; returns that file's path, and the bitmap's bytes in *bitmapBytes when asked.
+    static std::string ConvertPictureToWorkBitmap(const std::string& picturePath, std::string* bitmapBytes = nullptr);
     // "Temp" in the program's folder, created when missing ("Cannot creat " + folder otherwise).
     static std::string WorkFolder();
     void WriteDownloadListToFile(const std::string& path);
@@ -176,6 +178,10 @@ private:
     // Sends one entry's commands and file to the printer; false when the printer could not
     // be opened.
     bool DownloadEntryToPrinter(int index);
+    // Reads one entry's data once and builds its commands from it (printer and command file
+    // alike); false when the entry is left out: a type not downloaded, a text file whose size
+    // the field cannot carry, or one that changed since it was listed (said in a message).
+    bool ReadDownloadEntry(int index, std::vector<loaderdl::Step>& steps, std::string& data);
     std::string PageText(int entry, const char* fallback) const;
     std::string CommonText(int entry, const char* fallback) const;
 

@@ -45,18 +45,42 @@ std::string TXeLoaderFrame::WorkFolder() {
     return folder;
 }
 
-std::string TXeLoaderFrame::ConvertPictureToWorkBitmap(const std::string& picturePath) {
+std::string TXeLoaderFrame::ConvertPictureToWorkBitmap(const std::string& picturePath, std::string* bitmapBytes) {
     const std::string folder = WorkFolder();
     const mono::Bitmap bitmap = mono::FromPictureFile(picturePath, loaderdl::ReadFileOrThrow(picturePath, platform::FileKind::Picture));
     const std::string target = folder + "/999.bmp";
+    const std::string bytes = mono::ToBmpBytes(bitmap);
     std::string error;
-    if (!platform::SaveFileReplacing(target, mono::ToBmpBytes(bitmap), platform::FileAccess::KeepOrDefault, &error))
+    if (!platform::SaveFileReplacing(target, bytes, platform::FileAccess::KeepOrDefault, &error))
         throw std::runtime_error("Cannot create file \"" + platform::FileNameInText(target) + "\". " + error);
+    if (bitmapBytes) *bitmapBytes = bytes;
     return target;
 }
 
-bool TXeLoaderFrame::SendFileToPrinter(const std::string& path) {
-    const std::string bytes = loaderdl::ReadFileOrThrow(path);
+bool TXeLoaderFrame::ReadDownloadEntry(int index, std::vector<loaderdl::Step>& steps, std::string& data) {
+    const size_t i = static_cast<size_t>(index);
+    const std::string& type = DownloadTypes[i];
+    // A text file the size field cannot carry is skipped before anything else happens.
+    if (loaderdl::IsLeftOut(type, DownloadSizes[i])) return false;
+    // One read: the header is built from the bytes that follow it. A picture's bytes are the
+    // converted bitmap as it was made, not the work folder's file read back.
+    if (type == "IMG") {
+        ConvertPictureToWorkBitmap(DownloadFiles[i], &data);
+    } else if (type == "TXT") {
+        // Its field carries the size stored when it was listed: other data cannot follow it.
+        if (!loaderdl::ReadTextOfListedSize(DownloadFiles[i], DownloadSizes[i], data)) {
+            ShowBox(TBoxKind::Plain, ApplicationTitle(),
+                    loaderdl::ChangedSinceListedText(DownloadFiles[i], DownloadSizes[i]));
+            return false;
+        }
+    } else {
+        data = loaderdl::ReadFileOrThrow(DownloadFiles[i], loaderdl::SourceKind(type));
+    }
+    steps = loaderdl::HeaderSteps(type, DownloadNames[i], DownloadExtras[i], static_cast<int64_t>(data.size()));
+    return true;
+}
+
+bool TXeLoaderFrame::SendFileToPrinter(const std::string& bytes) {
     VorlaPrinter& printer = UnitPrinter();
     if (printer.ReopenLastPort() != 1) return false;
     const size_t tail = bytes.size() % kBlockSize;
@@ -70,20 +94,9 @@ bool TXeLoaderFrame::SendFileToPrinter(const std::string& path) {
 }
 
 bool TXeLoaderFrame::DownloadEntryToPrinter(int index) {
-    const size_t i = static_cast<size_t>(index);
-    const std::string& type = DownloadTypes[i];
-    if (!loaderdl::IsKnownType(type)) return true;
     std::vector<loaderdl::Step> steps;
-    // A text file the size field cannot carry is skipped before anything else happens.
-    if (type == "TXT" && !loaderdl::HeaderSteps(type, DownloadNames[i], DownloadExtras[i], DownloadSizes[i], 0, steps))
-        return true;
-
-    std::string dataPath = DownloadFiles[i];
-    int64_t dataSize = 0;
-    if (type == "IMG") dataPath = ConvertPictureToWorkBitmap(dataPath);
-    if (loaderdl::NeedsDataSize(type)) dataSize = GetFileSizeBytes(dataPath);
-    loaderdl::HeaderSteps(type, DownloadNames[i], DownloadExtras[i], DownloadSizes[i], dataSize, steps);
-
+    std::string data;
+    if (!ReadDownloadEntry(index, steps, data)) return true;
     if (!steps.empty()) {
         VorlaPrinter& printer = UnitPrinter();
         if (printer.ReopenLastPort() != 1) return false;
@@ -97,7 +110,7 @@ bool TXeLoaderFrame::DownloadEntryToPrinter(int index) {
         printer.ClosePort();
         if (!sent) return false;
     }
-    return SendFileToPrinter(dataPath);
+    return SendFileToPrinter(data);
 }
 
 void TXeLoaderFrame::Btn_DownloadClick() {
@@ -130,17 +143,11 @@ void TXeLoaderFrame::WriteDownloadListToFile(const std::string& path) {
     if (DownloadTypes.empty()) return;
     std::string stream;
     for (size_t i = 0; i < DownloadTypes.size(); ++i) {
-        const std::string& type = DownloadTypes[i];
-        if (!loaderdl::IsKnownType(type)) continue;
         std::vector<loaderdl::Step> steps;
-        if (type == "TXT" && !loaderdl::HeaderSteps(type, DownloadNames[i], DownloadExtras[i], DownloadSizes[i], 0, steps))
-            continue;
-        std::string dataPath = DownloadFiles[i];
-        if (type == "IMG") dataPath = ConvertPictureToWorkBitmap(dataPath);
-        const std::string data = loaderdl::ReadFileOrThrow(dataPath);
-        loaderdl::HeaderSteps(type, DownloadNames[i], DownloadExtras[i], DownloadSizes[i],
-                              static_cast<int64_t>(data.size()), steps);
-        stream += loaderdl::CommandFileBytes(steps) + data;
+        std::string data;
+        if (!ReadDownloadEntry(static_cast<int>(i), steps, data)) continue;
+        stream += loaderdl::CommandFileBytes(steps);
+        stream += data;
     }
     // The old file stays until the new one is complete.
     std::string error;

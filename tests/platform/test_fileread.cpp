@@ -84,8 +84,9 @@ TEST(FileRead, EachKindHasASizeLimit) {
         const char* limit;
     } cases[] = {
         {platform::FileKind::Firmware, "256 MiB"}, {platform::FileKind::CommandFile, "256 MiB"},
-        {platform::FileKind::Download, "64 MiB"},  {platform::FileKind::Picture, "260 MiB"},
-        {platform::FileKind::Font, "256 MiB"},     {platform::FileKind::PrinterModels, "16 MiB"},
+        {platform::FileKind::Download, "128 MiB"}, {platform::FileKind::Picture, "260 MiB"},
+        {platform::FileKind::Font, "256 MiB"},     {platform::FileKind::FontDownload, "257 MiB"},
+        {platform::FileKind::PrinterModels, "16 MiB"},
         {platform::FileKind::Settings, "16 MiB"},  {platform::FileKind::Language, "1 MiB"},
     };
     const std::string path = dir.File("big");

@@ -150,6 +150,7 @@ void FakePort::Clear() {
     vanished_ = false;
     vanishArmed_ = false;
     notSerial_ = false;
+    keepWrites_ = true;
     writes_.clear();
     opens_.clear();
     serialLines_.clear();
@@ -184,7 +185,7 @@ platform::IoResult FakePort::DoWrite(const void* data, size_t length) {
         }
         if (n == 0) return {platform::IoStatus::WouldBlock, 0, platform::ErrorWouldBlock()};
         written.assign(static_cast<const char*>(data), n);
-        writes_.push_back(written);
+        if (keepWrites_) writes_.push_back(written);
         int64_t now = platform::NowMs();
         for (const auto& [trigger, chunks] : rules_)
             if (written.find(trigger) != std::string::npos)
@@ -228,6 +229,11 @@ int FakePort::DoWait(int wanted, int ms) {
     }
     platform::SleepMs(ms);
     return 0;
+}
+
+void FakePort::KeepWrites(bool keep) {
+    std::lock_guard<std::mutex> m(mutex_);
+    keepWrites_ = keep;
 }
 
 bool FakePort::DoSetSerialLine(int baud) {

@@ -53,6 +53,9 @@ public:
     // The device vanishes now, or once this many more bytes have been accepted.
     void Vanish();
     void VanishAfter(size_t bytes);
+    // While false, writes are not recorded (hooks still see each one, and WriteCalls counts
+    // them): for transfers too large to hold.
+    void KeepWrites(bool keep);
     // SetSerialLine fails (a device that is not a serial line).
     void SetNotSerial(bool notSerial);
     // Drops replies, rules and records (the opener stays installed).
@@ -97,6 +100,7 @@ private:
     bool vanishArmed_ = false;
     size_t vanishAfter_ = 0;
     bool notSerial_ = false;
+    bool keepWrites_ = true;
     std::vector<std::string> writes_;
     std::vector<std::string> opens_;
     std::vector<int> serialLines_;

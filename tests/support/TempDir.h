@@ -2,6 +2,7 @@
 // A fresh folder under the system's temporary folder, removed with everything in it when the
 // object goes.
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -9,6 +10,15 @@
 #include <vector>
 
 namespace testsupport {
+
+// True when the file system that holds path (a file or folder; a file need not exist yet) has
+// at least bytes free, so a test of a large file can be skipped where it has not.
+inline bool HasRoomFor(const std::filesystem::path& path, uint64_t bytes) {
+    std::error_code ec;
+    const std::filesystem::path where = std::filesystem::is_directory(path, ec) ? path : path.parent_path();
+    const std::filesystem::space_info space = std::filesystem::space(where, ec);
+    return !ec && space.available >= bytes;
+}
 
 class TempDir {
 public:

@@ -27,7 +27,7 @@ size_t FindPair(const std::string& b, size_t from, char first, char second) {
 }  // namespace
 
 clsUDiskSoftFont::clsUDiskSoftFont(const std::string& source, const std::string& name) : clsUDisk(source) {
-    const std::string file = ReadSource();
+    const std::string file = ReadSource(platform::FileKind::FontDownload);
     if (name.size() < 2) throw UDiskError("Soft font ID \"" + name + "\" has no letter.");
     const std::string notSoftFont = "Not a soft font download file: \"" + source + "\".";
 
@@ -103,7 +103,7 @@ int clsUDiskAsiaFont::SplitText(const std::string& delimiter, const std::string&
 }
 
 clsUDiskAsiaFont::clsUDiskAsiaFont(const std::string& source, const std::string&) : clsUDisk(source) {
-    const std::string file = ReadSource();
+    const std::string file = ReadSource(platform::FileKind::FontDownload);
     // "~" and the code-set letter start the download line ("~MDELA" before it does not count).
     size_t p = 0;
     int codeSet = 0;

@@ -1,6 +1,7 @@
 #include "pages/loader/udisk/UDiskObjects.h"
 
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -94,7 +95,7 @@ clsUDiskBmp::clsUDiskBmp(const std::string& source, const std::string& name) : c
 }
 
 clsUDiskTTF::clsUDiskTTF(const std::string& source, const std::string&) : clsUDisk(source) {
-    const std::string file = ReadSource();
+    std::string file = ReadSource(platform::FileKind::FontDownload);
     const size_t h = file.find("~H");
     if (h == std::string::npos || h + 1 + 5 >= file.size())
         throw UDiskError("Not a TrueType download file: \"" + source + "\".");
@@ -118,6 +119,10 @@ clsUDiskTTF::clsUDiskTTF(const std::string& source, const std::string&) : clsUDi
     const size_t cut = std::to_string(number).size() + 1;
     name.resize(name.size() > cut ? name.size() - cut : 0);
 
-    if (cr < file.size()) Data = file.substr(cr + 1);
+    // The font bytes stay where they were read: a large font is not held twice.
+    if (cr < file.size()) {
+        file.erase(0, cr + 1);
+        Data = std::move(file);
+    }
     FillHeader(name, font ? UDiskTrueTypeFont : UDiskTrueTypeTable, letter, number, 1);
 }

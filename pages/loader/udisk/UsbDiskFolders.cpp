@@ -75,9 +75,9 @@ platform::Folder WritableLayoutFolder(const std::string& base, const char* folde
 }
 
 void SaveInFolder(const platform::Folder& folder, const std::string& name, const std::string& shownPath,
-                  const std::string& bytes) {
+                  const platform::FileContent& content) {
     std::string error;
-    if (!folder.Save(name, bytes, platform::FileAccess::KeepOrDefault, &error))
+    if (!folder.Save(name, content, platform::FileAccess::KeepOrDefault, &error))
         throw UDiskError("Cannot create file \"" + platform::FileNameInText(shownPath) + "\". " + error);
 }
 
@@ -207,7 +207,7 @@ bool WriteUsbDownloadEntry(const std::string& base, const std::string& type, con
         std::unique_ptr<clsUDisk> writer = w.make(source, name);
         const platform::Folder target = WritableLayoutFolder(base, w.folder);
         SaveInFolder(target, file, base + "/" + w.folder + "/" + file,
-                     type == "CSV" ? writer->CsvFileImage(delimiter) : writer->FileImage());
+                     type == "CSV" ? writer->CsvContent(delimiter) : writer->Content());
         return true;
     }
     return false;
@@ -224,7 +224,8 @@ bool AutoFileCopyExists(const std::string& base) {
 void EnableAutoFileCopy(const std::string& base) {
     CreateUsbFolderLayout(base);
     // Written beside and renamed over an old marker, so no delete is needed first.
-    SaveInFolder(WritableLayoutFolder(base, "TEXT"), kMarkerName, AutoFileCopyPath(base), AutoFileCopyBytes());
+    const AutoFileCopyFile marker;
+    SaveInFolder(WritableLayoutFolder(base, "TEXT"), kMarkerName, AutoFileCopyPath(base), marker.Content());
 }
 
 bool DisableAutoFileCopy(const std::string& base) {

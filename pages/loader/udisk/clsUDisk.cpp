@@ -6,22 +6,125 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
 constexpr uint32_t CsvHeadBytes = 96;   // "CSV", 0, u32 1, three counts, 76 zero bytes
 
-void OverwriteU32(std::string& stream, size_t offset, uint32_t value) {
-    for (int i = 0; i < 4; ++i) stream[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
-void SaveOrThrow(const std::string& path, const std::string& bytes) {
+void SaveOrThrow(const std::string& path, const platform::FileContent& content) {
     std::string error;
-    if (!platform::SaveFileReplacing(path, bytes, platform::FileAccess::KeepOrDefault, &error))
+    if (!platform::SaveFileReplacing(path, content, platform::FileAccess::KeepOrDefault, &error))
         throw UDiskError("Cannot create file \"" + platform::FileNameInText(path) + "\". " + error);
 }
 
+std::string Collected(const platform::FileContent& content) {
+    std::string bytes;
+    bytes.reserve(static_cast<size_t>(content.Size));
+    content.Write([&bytes](const char* piece, size_t count) {
+        bytes.append(piece, count);
+        return true;
+    });
+    return bytes;
+}
+
+// Gathers small pieces into writes of 64 KiB; after a failed write it takes nothing more.
+class BufferedPut {
+public:
+    explicit BufferedPut(const platform::FileContent::Put& put) : put_(put) { buffer_.reserve(kBufferBytes); }
+    void Append(const char* bytes, size_t count) {
+        if (!ok_) return;
+        if (buffer_.size() + count > kBufferBytes) {
+            Flush();
+            if (ok_ && count >= kBufferBytes) ok_ = put_(bytes, count);
+            if (!ok_ || count >= kBufferBytes) return;
+        }
+        buffer_.append(bytes, count);
+    }
+    void Append(const std::string& bytes) { Append(bytes.data(), bytes.size()); }
+    void U32(uint32_t value) {
+        const char bytes[4] = {char(value & 0xFF), char((value >> 8) & 0xFF), char((value >> 16) & 0xFF),
+                               char(value >> 24)};
+        Append(bytes, 4);
+    }
+    void Zeros(uint64_t count) { Append(std::string(static_cast<size_t>(count), '\0')); }
+    bool Flush() {
+        if (ok_ && !buffer_.empty()) ok_ = put_(buffer_.data(), buffer_.size());
+        buffer_.clear();
+        return ok_;
+    }
+
+private:
+    static constexpr size_t kBufferBytes = 64 * 1024;
+    const platform::FileContent::Put& put_;
+    std::string buffer_;
+    bool ok_ = true;
+};
+
 bool IsBlank(unsigned char c) { return c >= 1 && c <= 32; }
+
+// Calls line with each line of text: a line ends at CR LF, CR or LF, and a line break at the
+// very end adds no empty line.
+template <class Line>
+void ForEachLine(std::string_view text, Line&& line) {
+    size_t p = 0;
+    while (p < text.size()) {
+        size_t end = text.find_first_of("\r\n", p);
+        if (end == std::string_view::npos) end = text.size();
+        line(text.substr(p, end - p));
+        p = end;
+        if (p < text.size() && text[p] == '\r') ++p;
+        if (p < text.size() && text[p] == '\n') ++p;
+    }
+}
+
+// Walks the fields of one line by the class library's delimited-text rule. Each field's bytes go
+// to piece, in one or more parts (a doubled quote inside a quoted field ends a part), and end is
+// called once the field is complete.
+template <class Piece, class End>
+void ScanDelimitedLine(std::string_view text, char delimiter, Piece&& piece, End&& end) {
+    // A 0x00 byte ends the text, as it ends the class library's strings.
+    const std::string_view line = text.substr(0, text.find('\0'));
+    const char quote = '"';
+    size_t p = 0;
+    auto at = [&](size_t i) -> unsigned char { return i < line.size() ? line[i] : 0; };
+    auto skipBlanks = [&] { while (IsBlank(at(p))) ++p; };
+    skipBlanks();
+    while (p < line.size()) {
+        if (line[p] == quote) {
+            // Runs to the closing quote; a doubled quote stands for one. An unclosed quote
+            // runs to the end of the line.
+            size_t start = ++p;
+            for (;; ++p) {
+                if (p == line.size()) {
+                    piece(line.data() + start, p - start);
+                    break;
+                }
+                if (line[p] != quote) continue;
+                if (at(p + 1) == quote) {
+                    piece(line.data() + start, p + 1 - start);   // one quote kept
+                    start = p + 2;
+                    ++p;
+                    continue;
+                }
+                piece(line.data() + start, p - start);
+                ++p;
+                break;
+            }
+        } else {
+            const size_t start = p;
+            while (at(p) > ' ' && line[p] != delimiter) ++p;
+            piece(line.data() + start, p - start);
+        }
+        end();
+        skipBlanks();
+        if (p < line.size() && line[p] == delimiter) {
+            if (p + 1 == line.size()) end();   // a delimiter at the very end: one empty field
+            ++p;
+            skipBlanks();
+        }
+    }
+}
 
 }  // namespace
 
@@ -78,47 +181,65 @@ std::string clsUDisk::HeaderImage() const {
     return out;
 }
 
-std::string clsUDisk::FileImage() const { return HeaderImage() + Data; }
+std::string clsUDisk::FileImage() const { return Collected(Content()); }
 
-std::string clsUDisk::CsvFileImage(const std::string& delimiter) const {
-    char delim = delimiter.empty() ? ',' : delimiter[0];
-    std::string out = HeaderImage();
-    out += std::string("CSV\0", 4);
-    WriteU32(1, out);
-    out.resize(UDiskHeaderBytes + CsvHeadBytes, '\0');
+std::string clsUDisk::CsvFileImage(const std::string& delimiter) const { return Collected(CsvContent(delimiter)); }
 
-    std::vector<std::string> lines = SplitTextLines(Data);
-    std::vector<uint32_t> ends;
-    uint32_t columns = 0;
-    uint64_t total = 0;
-    for (const std::string& line : lines) {
-        std::vector<std::string> fields = SplitDelimitedLine(line, delim);
-        columns = static_cast<uint32_t>(fields.size());
-        for (const std::string& field : fields) {
-            out += field;
-            total += field.size();
-            ends.push_back(static_cast<uint32_t>(CsvHeadBytes + total));
-        }
-    }
-    out.append(16 - total % 16, '\0');
-    OverwriteU32(out, UDiskHeaderBytes + 8, columns);
-    OverwriteU32(out, UDiskHeaderBytes + 12, static_cast<uint32_t>(lines.size()));
-    OverwriteU32(out, UDiskHeaderBytes + 16, static_cast<uint32_t>(out.size() - UDiskHeaderBytes));
-    WriteU32(CsvHeadBytes, out);
-    for (uint32_t end : ends) WriteU32(end, out);
-    return out;
+platform::FileContent clsUDisk::Content() const {
+    return {UDiskHeaderBytes + Data.size(), [this](const platform::FileContent::Put& put) {
+                const std::string header = HeaderImage();
+                return put(header.data(), header.size()) && put(Data.data(), Data.size());
+            }};
 }
 
-void clsUDisk::SaveToFile(const std::string& path) { SaveOrThrow(path, FileImage()); }
+platform::FileContent clsUDisk::CsvContent(const std::string& delimiter) const {
+    const char delim = delimiter.empty() ? ',' : delimiter[0];
+    // The counts stand before the field texts, and the offsets after them: the text is walked
+    // once to count, and twice more while the table is written, so no field is held.
+    uint64_t rows = 0, fields = 0, text = 0;
+    uint32_t columns = 0;
+    ForEachLine(Data, [&](std::string_view line) {
+        uint32_t inLine = 0;
+        ScanDelimitedLine(line, delim, [&](const char*, size_t count) { text += count; }, [&] { ++inLine; });
+        ++rows;
+        fields += inLine;
+        columns = inLine;
+    });
+    const uint64_t fill = 16 - text % 16;
+    const uint64_t size = UDiskHeaderBytes + CsvHeadBytes + text + fill + 4 * (fields + 1);
+    return {size, [this, delim, rows, columns, text, fill](const platform::FileContent::Put& put) {
+                BufferedPut out(put);
+                out.Append(HeaderImage());
+                out.Append(std::string("CSV\0", 4));
+                for (uint64_t value : {uint64_t(1), uint64_t(columns), rows, CsvHeadBytes + text + fill})
+                    out.U32(static_cast<uint32_t>(value));
+                out.Zeros(CsvHeadBytes - 20);
+                auto noEnd = [] {};
+                ForEachLine(Data, [&](std::string_view line) {
+                    ScanDelimitedLine(line, delim, [&](const char* bytes, size_t count) { out.Append(bytes, count); },
+                                      noEnd);
+                });
+                out.Zeros(fill);
+                uint64_t end = CsvHeadBytes;
+                out.U32(static_cast<uint32_t>(end));
+                ForEachLine(Data, [&](std::string_view line) {
+                    ScanDelimitedLine(line, delim, [&](const char*, size_t count) { end += count; },
+                                      [&] { out.U32(static_cast<uint32_t>(end)); });
+                });
+                return out.Flush();
+            }};
+}
+
+void clsUDisk::SaveToFile(const std::string& path) { SaveOrThrow(path, Content()); }
 
 void clsUDisk::SaveCsvToFile(const std::string& path, const std::string& delimiter) {
-    SaveOrThrow(path, CsvFileImage(delimiter));
+    SaveOrThrow(path, CsvContent(delimiter));
 }
 
-std::string clsUDisk::ReadSource() const {
+std::string clsUDisk::ReadSource(platform::FileKind kind) const {
     std::string bytes;
-    // A regular file within the download limit, so its sizes fit the header's 32-bit fields.
-    const platform::FileReadResult read = platform::ReadFileOfKind(Source, platform::FileKind::Download, bytes);
+    // A regular file within its kind's limit, so its sizes fit the header's 32-bit fields.
+    const platform::FileReadResult read = platform::ReadFileOfKind(Source, kind, bytes);
     if (read.Status == platform::ReadStatus::Missing || read.Status == platform::ReadStatus::Unreadable)
         throw UDiskError("Cannot open file \"" + platform::FileNameInText(Source) + "\".");
     if (!read.ok()) throw UDiskError(read.Message);
@@ -147,59 +268,10 @@ void clsUDisk::FillHeader(const std::string& name, uint16_t type, int id, uint32
     Header.Signature = 0x55AA;
 }
 
-std::vector<std::string> SplitTextLines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t p = 0;
-    while (p < text.size()) {
-        size_t end = text.find_first_of("\r\n", p);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(p, end - p));
-        p = end;
-        if (p < text.size() && text[p] == '\r') ++p;
-        if (p < text.size() && text[p] == '\n') ++p;
-    }
-    return lines;
-}
-
 std::vector<std::string> SplitDelimitedLine(const std::string& text, char delimiter) {
-    // A 0x00 byte ends the text, as it ends the class library's strings.
-    const std::string line = text.substr(0, text.find('\0'));
-    const char quote = '"';
     std::vector<std::string> fields;
-    size_t p = 0;
-    auto at = [&](size_t i) -> unsigned char { return i < line.size() ? line[i] : 0; };
-    auto skipBlanks = [&] { while (IsBlank(at(p))) ++p; };
-    skipBlanks();
-    while (p < line.size()) {
-        std::string field;
-        if (line[p] == quote) {
-            // Runs to the closing quote; a doubled quote stands for one. An unclosed quote
-            // runs to the end of the line.
-            ++p;
-            while (p < line.size()) {
-                if (line[p] == quote) {
-                    if (at(p + 1) == quote) {
-                        field += quote;
-                        p += 2;
-                        continue;
-                    }
-                    ++p;
-                    break;
-                }
-                field += line[p++];
-            }
-        } else {
-            size_t start = p;
-            while (at(p) > ' ' && line[p] != delimiter) ++p;
-            field = line.substr(start, p - start);
-        }
-        fields.push_back(field);
-        skipBlanks();
-        if (p < line.size() && line[p] == delimiter) {
-            if (p + 1 == line.size()) fields.emplace_back();
-            ++p;
-            skipBlanks();
-        }
-    }
+    std::string field;
+    ScanDelimitedLine(text, delimiter, [&](const char* bytes, size_t count) { field.append(bytes, count); },
+                      [&] { fields.push_back(std::move(field)); field.clear(); });
     return fields;
 }

@@ -3,6 +3,8 @@
 // saves them as one file. The subclasses fill both in their constructors from a source file;
 // the loader page then calls SaveToFile, or SaveCsvToFile for a CSV database.
 #include "pages/loader/udisk/UDiskFileHeader.h"
+#include "platform/FileRead.h"
+#include "platform/FileSave.h"
 
 #include <cstdint>
 #include <stdexcept>
@@ -46,14 +48,19 @@ public:
     std::string FileImage() const;
     // The whole file SaveCsvToFile writes.
     std::string CsvFileImage(const std::string& delimiter) const;
+    // The same files as contents written while they are saved; they read Data as it is then.
+    // The CSV table is built as it is written, so no more than Data is held.
+    platform::FileContent Content() const;
+    platform::FileContent CsvContent(const std::string& delimiter) const;
 
     UDiskFileHeader Header;
     std::string Data;     // the data part
     std::string Source;   // path of the source file
 
 protected:
-    // The whole source file; UDiskError when it cannot be read.
-    std::string ReadSource() const;
+    // The whole source file, a regular file within the kind's limit; UDiskError when it cannot
+    // be read.
+    std::string ReadSource(platform::FileKind kind = platform::FileKind::Download) const;
     // The values every written header shares, and the ones given per kind. id < 0 keeps the
     // default ID (0xFFFF). The sizes follow the data part: DataSize its length, FileSize + 512.
     void FillHeader(const std::string& name, uint16_t type, int id, uint32_t value32,
@@ -63,5 +70,3 @@ protected:
 // Splits one line of delimited text into fields by the class library's rule (quote character
 // '"', characters 1-32 skipped around fields and ending unquoted ones).
 std::vector<std::string> SplitDelimitedLine(const std::string& line, char delimiter);
-// Splits text into lines at CR LF, CR or LF; a line break at the very end adds no empty line.
-std::vector<std::string> SplitTextLines(const std::string& text);

@@ -12,6 +12,7 @@
 #include <QPushButton>
 
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 namespace {
@@ -56,6 +57,23 @@ std::string Bmp24(const std::vector<std::vector<int>>& rows) {
     return b;
 }
 
+// A sparse file of size bytes whose first four bytes read "HEAD" and last four "TAIL"; false
+// when the disk has not the room the file could take.
+bool MakeMarkedSparseFile(const std::string& path, uint64_t size) {
+    if (!testsupport::HasRoomFor(path, size)) return false;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << "HEAD";
+    out.seekp(static_cast<std::streamoff>(size - 4));
+    out << "TAIL";
+    return out.good();
+}
+
+char MarkedSparseByte(uint64_t at, uint64_t size) {
+    if (at < 4) return "HEAD"[at];
+    if (at >= size - 4) return "TAIL"[at - (size - 4)];
+    return '\0';
+}
+
 class LoaderDownload : public LoaderPage {
 protected:
     void Add(const std::string& type, const std::string& name, const std::string& data, int32_t storedSize = -1,
@@ -98,7 +116,8 @@ TEST_F(LoaderDownload, TextFilesCarryTheirStoredSizeInEightDigitsOrAreSkipped) {
         int32_t stored;
         const char* field;   // nullptr: skipped
     };
-    const Case cases[] = {{0, nullptr}, {-5, nullptr}, {99999999, nullptr}, {1, "00000001"}, {99999998, "99999998"}};
+    // The largest size the field carries is sent by TheLargestTextFileIsListedAndSentWhole.
+    const Case cases[] = {{0, nullptr}, {-5, nullptr}, {99999999, nullptr}, {1, "00000001"}};
     for (const Case& c : cases) {
         port.Clear();
         frame->AddDownloadEntry("TXT", "T", MakeFile("T.txt", "t"), "", c.stored);
@@ -107,6 +126,98 @@ TEST_F(LoaderDownload, TextFilesCarryTheirStoredSizeInEightDigitsOrAreSkipped) {
                                        : kDirectoryRead;
         EXPECT_EQ(port.Writes(), expected) << c.stored;
     }
+}
+
+// A text file's header carries the size stored when it was listed. One that has another size
+// now is left out with a message naming it (nothing of it goes, so nothing of it is taken as
+// printer commands) and the other entries go on; one of the stored size goes as it is now.
+TEST_F(LoaderDownload, ATextFileChangedSinceItWasListedIsLeftOut) {
+    struct Case {
+        const char* what;
+        std::string now;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"grown into commands", "HELLO WORLD\r\n~S,FEED\r\n", false},
+        {"shrunk", "HEL", false},
+        {"emptied", "", false},
+        {"rewritten, same size", "JELLO", true},
+    };
+    const Texts label = {"\r\n~MDELF,L1\r\n", "^FL1\r\n", "A", "B"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        port.Clear();
+        boxes.boxes.clear();
+        const std::string path = MakeFile("NOTE.txt", "HELLO");
+        frame->AddDownloadEntry("TXT", "NOTE", path, "", 5);
+        Add("LBL", "L1", "AB");
+        MakeFile("NOTE.txt", c.now);
+        frame->Btn_Download->click();
+
+        const Texts text = {"\r\n~MDELT,NOTE\r\n", "~MSETT,NOTE\r", "00000005"};
+        EXPECT_EQ(port.Writes(), c.sent ? Join({text, SingleBytes(c.now), label, kDirectoryRead})
+                                        : Join({label, kDirectoryRead}));
+        const std::string changed = "\"" + path + "\" changed since it was listed (it held 5 bytes then); it was left out.";
+        const Texts said = c.sent ? Texts{"Download Complete!!"} : Texts{changed, "Download Complete!!"};
+        EXPECT_EQ(boxes.Texts(), said);
+        EXPECT_TRUE(TXeLoaderFrame::DownloadTypes.empty());
+    }
+}
+
+// A database's header carries the size of the data that follows it: the file is read once, so
+// a file that changes while the header goes out is sent as it was measured.
+TEST_F(LoaderDownload, ADatabaseChangedWhileItsHeaderGoesIsSentAsMeasured) {
+    struct Case {
+        const char* type;
+        Texts header;
+    };
+    const Case cases[] = {
+        {"DBF", {"\r\n~MDELD,D\r\n", "\r\n~L,DBASE,D,2\r\n"}},
+        {"CSV", {"\r\n~MDELD,D\r\n", "\r\n^XSET,CSV,DELIMITER,;\r\n", "\r\n~L,DBASECSV,D,2\r\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        port.Clear();
+        frame->AddDownloadEntry(c.type, "D", MakeFile("D.dbf", "dd"), ";", 2);
+        port.OnWrite([this](testsupport::FakePort&, const std::string& written) {
+            if (written.find("~L,DBASE") != std::string::npos) MakeFile("D.dbf", "dd\r\n~S,FEED\r\n");
+        });
+        frame->Btn_Download->click();
+        EXPECT_EQ(port.Writes(), Join({c.header, {"d", "d"}, kDirectoryRead}));
+    }
+}
+
+// The largest text file the size field carries (99999998 bytes, sparse, marked at both ends) is
+// listed and sent: its header with "99999998", then exactly its bytes. The writes are checked
+// as they come rather than kept.
+TEST_F(LoaderDownload, TheLargestTextFileIsListedAndSentWhole) {
+    constexpr uint64_t kSize = 99999998;
+    const std::string path = dir.File("BIG.txt");
+    if (!MakeMarkedSparseFile(path, kSize)) GTEST_SKIP() << "no room for a sparse file of " << kSize << " bytes";
+    chosenFiles.push_back(path);
+    frame->BitBtn_Txt->click();
+    ASSERT_EQ(TXeLoaderFrame::DownloadSizes, std::vector<int64_t>{int64_t(kSize)});
+
+    port.KeepWrites(false);
+    Texts header, after;
+    uint64_t at = 0, wrong = 0, singleBytes = 0;
+    port.OnWrite([&](testsupport::FakePort&, const std::string& written) {
+        if (header.size() < 3) {
+            header.push_back(written);
+        } else if (at < kSize) {
+            for (char b : written) wrong += b != MarkedSparseByte(at++, kSize);
+            singleBytes += written.size() == 1;
+        } else {
+            after.push_back(written);
+        }
+    });
+    frame->Btn_Download->click();
+    EXPECT_EQ(header, (Texts{"\r\n~MDELT,BIG\r\n", "~MSETT,BIG\r", "99999998"}));
+    EXPECT_EQ(at, kSize);
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(singleBytes, kSize % 1024);
+    EXPECT_EQ(after, kDirectoryRead);
+    EXPECT_EQ(boxes.Texts(), Texts{"Download Complete!!"});
 }
 
 TEST_F(LoaderDownload, DataGoesInBlocksOf1024ThenSingleBytes) {
@@ -194,8 +305,8 @@ TEST_F(LoaderDownload, AFileThatCannotBeReadEndsTheDownloadAtItsEntry) {
     frame->AddDownloadEntry("LBL", "gone", dir.File("gone.cmd"), "", 3);
     Add("ANY", "B", "r");
     EXPECT_THROW(frame->Btn_Download->click(), std::runtime_error);
-    // The label's commands went before its file was found missing; nothing after it.
-    EXPECT_EQ(port.Writes(), (Texts{"q", "\r\n~MDELF,gone\r\n", "^Fgone\r\n"}));
+    // The label's file is read before its commands: nothing of it goes, nor anything after it.
+    EXPECT_EQ(port.Writes(), (Texts{"q"}));
     EXPECT_EQ(port.OpenCount(), 0);
     EXPECT_TRUE(boxes.boxes.empty());
     EXPECT_EQ(TXeLoaderFrame::DownloadTypes.size(), 3u);
@@ -334,6 +445,20 @@ TEST_F(LoaderCommandFile, HoldsEachEntrysHeaderAndFileWithoutTheExtraBlankLines)
     EXPECT_TRUE(TXeLoaderFrame::DownloadTypes.empty());
     EXPECT_EQ(GridRows(), 1);
     EXPECT_TRUE(port.Writes().empty());
+}
+
+// As on the printer: a text file that changed since it was listed is left out with a message,
+// and the other entries are written.
+TEST_F(LoaderCommandFile, ATextFileChangedSinceItWasListedIsLeftOut) {
+    const std::string path = MakeFile("NOTE.txt", "HELLO");
+    frame->AddDownloadEntry("TXT", "NOTE", path, "", 5);
+    Add("LBL", "L1", "AB");
+    MakeFile("NOTE.txt", "HELLO WORLD\r\n~S,FEED\r\n");
+    frame->WriteDownloadListToFile(Target());
+    EXPECT_EQ(Saved(), "\r\n~MDELF,L1\r\n^FL1\r\nAB");
+    EXPECT_EQ(boxes.Texts(),
+              Texts{"\"" + path + "\" changed since it was listed (it held 5 bytes then); it was left out."});
+    EXPECT_TRUE(TXeLoaderFrame::DownloadTypes.empty());
 }
 
 TEST_F(LoaderCommandFile, AnEmptyListOrAnUnreadableEntryKeepsTheOlderFile) {

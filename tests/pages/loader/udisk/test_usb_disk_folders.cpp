@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sys/stat.h>
 
 using namespace udisktest;
@@ -176,6 +177,49 @@ TEST(UsbDrives, MountTableGivesTheRemovableDrives) {
     EXPECT_EQ(listed[0].root, "/mnt/usb");
 }
 
+// A text file of 99999998 bytes (the printer's largest, though a drive takes any size) and a
+// TrueType download file above 64 MiB are written whole: the header's sizes, then the source's
+// bytes (for the font, those after its command line). Sparse sources, marked at both ends.
+TEST(UsbDiskDownload, LargeTextAndFontFilesAreWrittenWhole) {
+    TempDir src, drive;
+    const std::string base = udisk::LabelDir(drive.Path().string());
+    const std::string fontLine = "\r\n~MDELC,A\r\n~H,TTF,AArial,70000000\r";
+    const struct {
+        const char* type;
+        const char* name;
+        std::string target;
+        std::string commands;   // before the data in the source
+        uint64_t data;
+    } cases[] = {
+        {"TXT", "BIG", base + "/TEXT/BIG.TXT", "", 99999998},
+        {"TTF", "TA", base + "/TTF/TA.TTF", fontLine, 70000000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        // The written file takes its whole size; the sparse source next to nothing.
+        if (!testsupport::HasRoomFor(drive.Path(), 2 * c.data)) GTEST_SKIP() << "no room for " << c.data << " bytes";
+        const std::string source = src.File(c.name);
+        {
+            std::ofstream out(source, std::ios::binary | std::ios::trunc);
+            out << c.commands << "HEAD";
+            out.seekp(static_cast<std::streamoff>(c.commands.size() + c.data - 4));
+            out << "TAIL";
+        }
+        ASSERT_TRUE(udisk::WriteUsbDownloadEntry(base, c.type, c.name, source, ""));
+        ASSERT_EQ(fs::file_size(c.target), 512 + c.data);
+        std::ifstream in(c.target, std::ios::binary);
+        std::string head(516, '\0'), tail(4, '\0');
+        in.read(head.data(), 516);
+        in.seekg(static_cast<std::streamoff>(512 + c.data - 4));
+        in.read(tail.data(), 4);
+        EXPECT_EQ(U32At(head, 268), 512 + c.data);
+        EXPECT_EQ(U32At(head, 272), c.data);
+        EXPECT_EQ(head.substr(512), "HEAD");
+        EXPECT_EQ(tail, "TAIL");
+        fs::remove(c.target);
+    }
+}
+
 // A source that is a FIFO, an endless device, or larger than a download may be (1.2 GB here,
 // sparse; past 4 GiB the header's 32-bit sizes would wrap) is refused before it is read, with
 // the file named, and nothing is written to the drive.
@@ -190,7 +234,7 @@ TEST(UsbDiskDownload, SourcesThatAreNoFilesOrTooLargeAreNotRead) {
     const struct {
         std::string path;
         const char* says;
-    } sources[] = {{fifo, "is not a regular file"}, {"/dev/zero", "is not a regular file"}, {big, "64 MiB"}};
+    } sources[] = {{fifo, "is not a regular file"}, {"/dev/zero", "is not a regular file"}, {big, "128 MiB"}};
     for (const auto& s : sources) {
         for (const char* type : {"TXT", "LBL", "DBF", "CSV"}) {
             SCOPED_TRACE(s.path + " " + type);

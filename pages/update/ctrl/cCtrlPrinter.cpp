@@ -229,26 +229,42 @@ bool cCtrlPrinter::SelectedPrinter(size_t n, strConnPara& entry, int32_t& index)
     return true;
 }
 
-template <class Worker>
-void cCtrlPrinter::StartWorker(size_t n, std::vector<std::unique_ptr<Worker>>& list) {
+template <class Worker, class... Extra>
+void cCtrlPrinter::StartWorker(size_t n, std::vector<std::unique_ptr<Worker>>& list, Extra... extra) {
     strConnPara entry;
     int32_t index = 0;
-    if (SelectedPrinter(n, entry, index)) list.push_back(std::make_unique<Worker>(&Stream, entry, index));
+    if (SelectedPrinter(n, entry, index)) list.push_back(std::make_unique<Worker>(&Stream, entry, index, extra...));
 }
 
+uint16_t cCtrlPrinter::RunImageCrc() {
+    if (!runCrc_ || runCrcStream_ != Stream) {
+        static const TMemoryStream kNoImage;
+        runCrc_ = ImageCrc16(Stream ? *Stream : kNoImage);
+        runCrcStream_ = Stream;
+    }
+    return *runCrc_;
+}
+
+// The firmware runs compute the image's CRC once and hand it to every worker.
 void cCtrlPrinter::StartFirmwareUpdate() {
     Kind = 1;
-    for (size_t n = 0; n < Selection.size(); ++n) StartWorker(n, FwThreads);
+    if (Selection.empty()) return;
+    runCrc_.reset();
+    const uint16_t crc = RunImageCrc();
+    for (size_t n = 0; n < Selection.size(); ++n) StartWorker(n, FwThreads, std::optional<uint16_t>(crc));
 }
 
 void cCtrlPrinter::StartLcdFirmwareUpdate() {
     Kind = 2;
-    for (size_t n = 0; n < Selection.size(); ++n) StartWorker(n, LcdFwThreads);
+    if (Selection.empty()) return;
+    runCrc_.reset();
+    const uint16_t crc = RunImageCrc();
+    for (size_t n = 0; n < Selection.size(); ++n) StartWorker(n, LcdFwThreads, std::optional<uint16_t>(crc));
 }
 
 void cCtrlPrinter::StartLcdFirmwareUpdateOne(int32_t n) {
     Kind = 2;
-    if (n >= 0) StartWorker(static_cast<size_t>(n), LcdFwThreads);
+    if (n >= 0) StartWorker(static_cast<size_t>(n), LcdFwThreads, std::optional<uint16_t>(RunImageCrc()));
 }
 
 void cCtrlPrinter::StartLcdGraphicWorker(size_t n) {
@@ -325,4 +341,6 @@ void cCtrlPrinter::ResetUpdate() {
     FileThreads.clear();
     LcdGraphicThreads.clear();
     StartSignals.clear();
+    runCrc_.reset();
+    runCrcStream_ = nullptr;
 }

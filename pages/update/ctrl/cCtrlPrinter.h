@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,9 +73,15 @@ private:
     // The workers of the current kind, in list order.
     std::vector<ThreadUpdateWorker*> CurrentWorkers() const;
     void AppendIdentified(strConnPara entry);
+    // The CRC of the run's image, computed once for the run (kept until ResetUpdate).
+    uint16_t RunImageCrc();
     // The printer-list entry of the n-th selection; false for an index outside the list.
     bool SelectedPrinter(size_t n, strConnPara& entry, int32_t& index) const;
     // Starts the worker for the n-th selection (when it names a listed printer).
-    template <class Worker> void StartWorker(size_t n, std::vector<std::unique_ptr<Worker>>& list);
+    template <class Worker, class... Extra>
+    void StartWorker(size_t n, std::vector<std::unique_ptr<Worker>>& list, Extra... extra);
     void StartLcdGraphicWorker(size_t n);
+
+    std::optional<uint16_t> runCrc_;
+    const TMemoryStream* runCrcStream_ = nullptr;
 };

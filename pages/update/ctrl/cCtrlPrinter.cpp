@@ -67,11 +67,22 @@ void cCtrlPrinter::AppendIdentified(strConnPara entry) {
     Printers.push_back(std::move(entry));
 }
 
+bool cCtrlPrinter::IsListed(const strConnPara& entry) const {
+    for (const strConnPara& p : Printers) {
+        if (p.Interface != entry.Interface) continue;
+        if (entry.Interface == "USB" && p.UsbPath == entry.UsbPath) return true;
+        if (entry.Interface == "COM" && p.ComName == entry.ComName) return true;
+        if (entry.Interface == "NET" && p.IpAddress == entry.IpAddress && p.NetPort == entry.NetPort) return true;
+    }
+    return false;
+}
+
 void cCtrlPrinter::SearchUsb() {
     VorlaPrinter& p = UnitPrinter();
     p.RecordAsCurrent = false;
     for (const std::string& text : p.GetUsbPrinterList()) {
         if (p.Port.Stopping()) break;
+        if (IsListed(strConnPara("USB", text, 0))) continue;
         p.OpenUsbPort(text);
         if (!IdentifyPrinter("USB")) continue;
         strConnPara entry("USB", text, 0);
@@ -86,6 +97,7 @@ void cCtrlPrinter::SearchCom(int baudRate) {
     p.RecordAsCurrent = false;
     for (const std::string& name : p.GetComPortList()) {
         if (p.Port.Stopping()) break;
+        if (IsListed(strConnPara("COM", name, baudRate))) continue;
         p.OpenPortByName(name);
         p.SetBaudRate(baudRate);
         if (IdentifyPrinter("COM")) AppendIdentified(strConnPara("COM", name, baudRate));
@@ -101,6 +113,9 @@ void cCtrlPrinter::SearchNetwork() {
         SplitText(text, ",", pieces);
         const std::string address = pieces.empty() ? std::string() : pieces[0];
         const int port = StrToInt(pieces.size() > 1 ? pieces[1] : std::string());
+        // A printer that answers the broadcast several times (or an answer repeated on the
+        // wire) is identified and listed once.
+        if (IsListed(strConnPara("NET", address, port))) continue;
         p.OpenNetworkPort(address, port);
         if (IdentifyPrinter("NET")) AppendIdentified(strConnPara("NET", address, port));
     }

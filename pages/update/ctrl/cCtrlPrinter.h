@@ -25,7 +25,9 @@ public:
     // The controller's own printer object (its unit's); never used by a worker.
     static VorlaPrinter& UnitPrinter();
 
-    // Searches: identify and append; they never clear the list.
+    // Searches: identify and append; they never clear the list. A printer is listed once per
+    // interface and address (USB text, COM name, network address and port): further answers
+    // of a listed printer are skipped without an exchange, so no run sends it two streams.
     void SearchUsb();
     void SearchCom(int baudRate);
     void SearchNetwork();
@@ -73,6 +75,8 @@ private:
     // The workers of the current kind, in list order.
     std::vector<ThreadUpdateWorker*> CurrentWorkers() const;
     void AppendIdentified(strConnPara entry);
+    // Whether a printer at the entry's interface and address is listed already.
+    bool IsListed(const strConnPara& entry) const;
     // The CRC of the run's image, computed once for the run (kept until ResetUpdate).
     uint16_t RunImageCrc();
     // The printer-list entry of the n-th selection; false for an index outside the list.

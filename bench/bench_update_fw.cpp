@@ -46,7 +46,8 @@ std::vector<std::string> FirmwareWrites(const std::string& image) {
         else w.push_back(image.substr(at, 512));
     }
     singles(image.substr(full));
-    const uint16_t crc = ImageCrc16(image);
+    uint16_t crc = 0xFFFF;
+    for (char b : image) crc = ThreadUpdateFW::UpdateCrc(crc, static_cast<uint8_t>(b));
     singles({static_cast<char>(crc & 0xFF), static_cast<char>(crc >> 8)});
     for (int i = 0; i < 128; ++i) w.emplace_back(1, static_cast<char>(i));
     return w;

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <poll.h>
@@ -32,12 +33,14 @@ namespace {
 // the open that the printer has not taken. Discarding flushes the pty.
 class QueueReportingLine : public platform::PortDevice, public platform::OutputQueue {
 public:
-    QueueReportingLine(std::unique_ptr<platform::PortDevice> pty, PrinterSimulator& sim)
-        : pty_(std::move(pty)), sim_(sim), takenAtOpen_(sim.ReceivedBytes()) {}
+    using WriteHook = std::function<void(long writtenSinceOpen)>;
+    QueueReportingLine(std::unique_ptr<platform::PortDevice> pty, PrinterSimulator& sim, WriteHook afterWrite)
+        : pty_(std::move(pty)), sim_(sim), takenAtOpen_(sim.ReceivedBytes()), afterWrite_(std::move(afterWrite)) {}
 
     platform::IoResult Write(const void* data, size_t length) override {
         platform::IoResult r = pty_->Write(data, length);
         if (r.Status == platform::IoStatus::Done) written_ += r.Count;
+        if (afterWrite_) afterWrite_(written_);
         return r;
     }
     platform::IoResult Read(void* buffer, size_t size) override { return pty_->Read(buffer, size); }
@@ -60,18 +63,20 @@ private:
     std::unique_ptr<platform::PortDevice> pty_;
     PrinterSimulator& sim_;
     const size_t takenAtOpen_;
+    const WriteHook afterWrite_;
     std::atomic<long> written_{0};
     long discarded_ = 0;
 };
 
-// Opens every port as the simulator's queue-reporting line while it lives.
+// Opens every port as the simulator's queue-reporting line while it lives; afterWrite runs
+// on the writing thread after each write.
 class QueueReportingOpener {
 public:
-    explicit QueueReportingOpener(PrinterSimulator& sim) {
-        previous_ = platform::SetPortOpener([&sim](const std::string& name) -> std::unique_ptr<platform::PortDevice> {
+    explicit QueueReportingOpener(PrinterSimulator& sim, QueueReportingLine::WriteHook afterWrite = {}) {
+        previous_ = platform::SetPortOpener([&sim, afterWrite](const std::string& name) -> std::unique_ptr<platform::PortDevice> {
             std::unique_ptr<platform::PortDevice> pty = platform::OpenDeviceNode(name);
             if (!pty) return nullptr;
-            return std::make_unique<QueueReportingLine>(std::move(pty), sim);
+            return std::make_unique<QueueReportingLine>(std::move(pty), sim, afterWrite);
         });
     }
     ~QueueReportingOpener() { platform::SetPortOpener(std::move(previous_)); }
@@ -117,7 +122,15 @@ protected:
     testsupport::TestClock clock;
     SimulatedPrinters printers{clock};
     PrinterSimulator& sim = printers.AddCom(0);
-    QueueReportingOpener opener{sim};
+    // The printer takes the transfer's first write, then holds off, once holdAfterFirstWrite
+    // is set: the writer waits until the simulator has the write (an explicit signal), so the
+    // rest stays queued in the line however fast the host writes.
+    std::atomic<bool> holdAfterFirstWrite{false};
+    QueueReportingOpener opener{sim, [this](long written) {
+        if (!holdAfterFirstWrite.exchange(false)) return;
+        ASSERT_TRUE(sim.WaitForBytes(static_cast<size_t>(written)));
+        sim.HoldInput(true);
+    }};
     KeepWaiting keepWaiting;
     const TMemoryStream* stream = nullptr;
     std::unique_ptr<ThreadUpdateFW> worker;
@@ -149,10 +162,10 @@ TEST_F(StopOnAHeldLine, StopWhileTheImageSendWaitsEndsTheRunWithinASecond) {
 }
 
 TEST_F(StopOnAHeldLine, StopDuringTheCloseTailOfACompletedTransferEndsItWithinASecond) {
-    // The printer holds off after the header; the whole short image still fits in the line,
-    // so the transfer completes and the close waits for the line to move. The worker makes
-    // no pause of its own, so its first sleep is that wait; Stop comes 2 s into it.
-    sim.HoldInputAfter(64);
+    // The printer holds off after the first command; the whole short image still fits in the
+    // line, so the transfer completes and the close waits for the line to move. The worker
+    // makes no pause of its own, so its first sleep is that wait; Stop comes 2 s into it.
+    holdAfterFirstWrite = true;
     std::atomic<int64_t> tailFrom{0};
     clock.OnSleep([&](int) {
         if (tailFrom == 0) tailFrom = clock.Time();

@@ -155,22 +155,22 @@ PortOpener g_opener;
 
 }  // namespace
 
-bool DrainOnClose(OutputQueue& queue) {
+bool DrainOnClose(OutputQueue& queue, const std::atomic<bool>* leave) {
     const bool hasSent = queue.WrittenSinceOpen() > queue.Queued();
-    return DrainOrDiscard(queue, hasSent ? kCloseStalledWriteMs : kCloseNoProgressMs);
+    return DrainOrDiscard(queue, hasSent ? kCloseStalledWriteMs : kCloseNoProgressMs, leave);
 }
 
-void ClosePortDevice(std::unique_ptr<PortDevice>& device) {
+void ClosePortDevice(std::unique_ptr<PortDevice>& device, const std::atomic<bool>* leave) {
     if (!device) return;
-    if (OutputQueue* queue = device->Output()) DrainOnClose(*queue);
+    if (OutputQueue* queue = device->Output()) DrainOnClose(*queue, leave);
     device.reset();
 }
 
-bool DrainOrDiscard(OutputQueue& queue, int noProgressMs) {
+bool DrainOrDiscard(OutputQueue& queue, int noProgressMs, const std::atomic<bool>* leave) {
     long queued = queue.Queued();
     int64_t lastMove = NowMs();
     while (queued > 0) {
-        if (NowMs() - lastMove >= noProgressMs) {
+        if ((leave && leave->load()) || NowMs() - lastMove >= noProgressMs) {
             queue.Discard();
             return true;
         }

@@ -3,6 +3,7 @@
 // as a non-blocking descriptor. Every call returns at once; waits go through Wait(), which is
 // bounded and built on platform::PollFd so tests can replace the clock. Tests may install
 // their own opener and hand out scripted devices instead of real ones.
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -75,13 +76,19 @@ constexpr int kCloseNoProgressMs = 300;
 constexpr int kCloseStalledWriteMs = 20000;
 
 // Waits (on the platform clock) while the queue shrinks; once it has not moved for
-// noProgressMs the rest is discarded. Returns true when something was discarded.
-bool DrainOrDiscard(OutputQueue& queue, int noProgressMs = kCloseNoProgressMs);
+// noProgressMs the rest is discarded. A set `leave` (the user left the exchange: Stop, Cancel,
+// a closing window) discards the rest at once, also when it is set during the wait. Returns
+// true when something was discarded.
+bool DrainOrDiscard(OutputQueue& queue, int noProgressMs = kCloseNoProgressMs,
+                    const std::atomic<bool>* leave = nullptr);
 // The wait of a closing line: the stalled-write wait when the line has sent bytes since its
-// open (more was written than is still queued), the short one otherwise.
-bool DrainOnClose(OutputQueue& queue);
-// Closes a device (resets the pointer) after the wait of a closing line for its output.
-void ClosePortDevice(std::unique_ptr<PortDevice>& device);
+// open (more was written than is still queued), the short one otherwise; none once `leave`
+// is set.
+bool DrainOnClose(OutputQueue& queue, const std::atomic<bool>* leave = nullptr);
+// Closes a device (resets the pointer) after the wait of a closing line for its output. The
+// wait keeps the tail of an exchange that ended by itself (a completed transfer); an exchange
+// the user left (`leave` set before or during the wait) is closed discarding what is queued.
+void ClosePortDevice(std::unique_ptr<PortDevice>& device, const std::atomic<bool>* leave = nullptr);
 
 // Opens a port by its Windows-shaped name ("COM3", "LPT1", a USB interface path) through the
 // installed opener; null when the name maps to no device or the device cannot be opened.

@@ -345,5 +345,6 @@ void TCom::Close() {
         Spool.reset();
     }
     Socket.Disconnect();
-    platform::ClosePortDevice(Handle);
+    // An exchange the user left closes at once, throwing away what the line still holds.
+    platform::ClosePortDevice(Handle, StopRequest);
 }

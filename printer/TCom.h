@@ -66,7 +66,8 @@ public:
     int32_t UsbPortNumber = 0;
 
     // Set by a transfer worker to its stop request: a write that waits on a printer that
-    // takes nothing gives up when the request is set, so Stop ends the run. Not owned.
+    // takes nothing gives up when the request is set, so Stop ends the run, and the close then
+    // throws away what the line still holds instead of waiting for it. Not owned.
     const std::atomic<bool>* StopRequest = nullptr;
     // Set while the main thread runs a search that the user may leave: the port's waits let
     // the window handle its events every slice, and reads and waits end once StopRequest is set.

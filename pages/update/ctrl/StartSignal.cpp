@@ -32,12 +32,12 @@ void StartSignal::Set() {
 
 bool StartSignal::IsSet() const { return set_; }
 
-bool WaitForAllSignals(const StartSignalList& all, int timeoutMs) {
+bool WaitForAllSignals(const StartSignalList& all, int timeoutMs, const std::atomic<bool>* stop) {
     const int64_t deadline = platform::NowMs() + timeoutMs;
     std::unique_lock<std::mutex> lock(g_mutex);
     for (;;) {
         if (AllSetLocked(all)) return true;
-        if (platform::NowMs() >= deadline) return false;
+        if (platform::NowMs() >= deadline || (stop && stop->load())) return false;
         g_changed.wait_for(lock, std::chrono::milliseconds(kWakeMs));
         if (AllSetLocked(all)) return true;
         lock.unlock();

@@ -17,5 +17,5 @@ private:
 using StartSignalList = std::vector<std::shared_ptr<StartSignal>>;
 
 // Waits until every signal of the list is set, at most timeoutMs; true when all are set.
-// Any number of signals may be waited on at once.
-bool WaitForAllSignals(const StartSignalList& all, int timeoutMs);
+// Any number of signals may be waited on at once. A set `stop` ends the wait early (false).
+bool WaitForAllSignals(const StartSignalList& all, int timeoutMs, const std::atomic<bool>* stop = nullptr);

@@ -3,6 +3,8 @@
 #include "platform/Clock.h"
 #include "printer/TCom.h"
 
+#include <algorithm>
+#include <array>
 #include <string>
 
 namespace {
@@ -10,11 +12,32 @@ const char* const kUpdateMainFwCommand = "\r\n~~INTERNALCOMMANDU,UPDATAALLMAINFW
 constexpr int64_t kFwBlock = 512;
 constexpr int64_t kFileBlock = 1024;
 constexpr int kFilePauseMs = 10;
+// Slice of a pause that a stop request ends.
+constexpr int kStopSliceMs = 100;
 const TMemoryStream kNoBytes;
 
 // Thrown by a send the printer did not take; ends Execute.
 struct TransferAbort {};
+
+// CRC-16/MODBUS of every byte value, for the register's low byte: one table step does the
+// eight shifts of the bitwise form.
+constexpr std::array<uint16_t, 256> MakeCrcTable() {
+    std::array<uint16_t, 256> table{};
+    for (unsigned i = 0; i < 256; ++i) {
+        uint16_t crc = static_cast<uint16_t>(i);
+        for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : crc >> 1;
+        table[i] = crc;
+    }
+    return table;
+}
+constexpr std::array<uint16_t, 256> kCrcTable = MakeCrcTable();
 }  // namespace
+
+uint16_t ImageCrc16(const TMemoryStream& image) {
+    uint16_t crc = 0xFFFF;
+    for (unsigned char b : image) crc = static_cast<uint16_t>((crc >> 8) ^ kCrcTable[(crc ^ b) & 0xFF]);
+    return crc;
+}
 
 // ---- shared part ----
 
@@ -49,6 +72,10 @@ int32_t ThreadUpdateWorker::Percent() const {
 }
 
 const TMemoryStream& ThreadUpdateWorker::Bytes() const { return Stream ? *Stream : kNoBytes; }
+
+void ThreadUpdateWorker::PauseUnlessStopped(int ms) const {
+    for (int left = ms; left > 0 && !Terminated(); left -= kStopSliceMs) platform::SleepMs(std::min(left, kStopSliceMs));
+}
 
 int ThreadUpdateWorker::OpenPortOn(VorlaPrinter& printer) const {
     printer.RecordAsCurrent = false;
@@ -95,8 +122,8 @@ void ThreadUpdateWorker::SendByteOn(VorlaPrinter& printer, uint8_t byte) {
 // ---- printer firmware ----
 
 ThreadUpdateFW::ThreadUpdateFW(const TMemoryStream* const* stream, const strConnPara& connection,
-                               int32_t listIndex)
-    : ThreadUpdateWorker(stream, connection, listIndex) {
+                               int32_t listIndex, std::optional<uint16_t> imageCrc)
+    : ThreadUpdateWorker(stream, connection, listIndex), imageCrc_(imageCrc) {
     Start();
 }
 
@@ -105,9 +132,7 @@ ThreadUpdateFW::~ThreadUpdateFW() { StopAndWait(); }
 int ThreadUpdateFW::OpenPort() { return OpenPortOn(Printer); }
 
 uint16_t ThreadUpdateFW::UpdateCrc(uint16_t crc, uint8_t byte) {
-    crc ^= byte;
-    for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : crc >> 1;
-    return crc;
+    return static_cast<uint16_t>((crc >> 8) ^ kCrcTable[(crc ^ byte) & 0xFF]);
 }
 
 void ThreadUpdateFW::Execute() {
@@ -122,30 +147,24 @@ void ThreadUpdateFW::Execute() {
     for (char c : header) SendDataOn(Printer, &c, 1);
     for (int i = 0; i < 2; ++i) SendDataOn(Printer, "\r", 1);
 
-    uint16_t crc = 0xFFFF;
+    const uint16_t crc = imageCrc_ ? *imageCrc_ : ImageCrc16(image);
     Count = 0;
     Total = size;
     const int64_t full = size - size % kFwBlock;
-    char block[kFwBlock];
     while (Count < Total) {
         if (Terminated()) break;
         const int64_t at = Count;
+        const char* const from = image.data() + at;
         if (at >= full) {
-            const char b = image[static_cast<size_t>(at)];
-            crc = UpdateCrc(crc, static_cast<uint8_t>(b));
-            SendDataOn(Printer, &b, 1);
+            SendDataOn(Printer, from, 1);
             Count = at + 1;
-            continue;
-        }
-        for (int64_t i = 0; i < kFwBlock; ++i) {
-            block[i] = image[static_cast<size_t>(at + i)];
-            crc = UpdateCrc(crc, static_cast<uint8_t>(block[i]));
-        }
-        Count = at + kFwBlock;
-        if (at == 0) {
-            for (int64_t i = 0; i < kFwBlock; ++i) SendDataOn(Printer, &block[i], 1);
+        } else if (at == 0) {
+            // The first block goes out one byte per write.
+            Count = kFwBlock;
+            for (int64_t i = 0; i < kFwBlock; ++i) SendDataOn(Printer, from + i, 1);
         } else {
-            SendDataOn(Printer, block, static_cast<int>(kFwBlock));
+            Count = at + kFwBlock;
+            SendDataOn(Printer, from, static_cast<int>(kFwBlock));
         }
     }
     if (StopRequested(Printer)) return;

@@ -9,11 +9,17 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
 // The file of a run: its bytes, read by every worker and changed by none.
 using TMemoryStream = std::string;
+
+// CRC-16/MODBUS of a whole image: reflected polynomial 0x8005, register from 0xFFFF, no final
+// exclusive or; table-driven, the same value as ThreadUpdateFW::UpdateCrc byte after byte.
+// The low-order byte goes out first.
+uint16_t ImageCrc16(const TMemoryStream& image);
 
 // What all four workers share: done flag, list index, progress, connection and file.
 class ThreadUpdateWorker {
@@ -56,6 +62,10 @@ protected:
     void SendByteOn(VorlaPrinter& printer, uint8_t byte);
     // The run's bytes (empty without a stream).
     const TMemoryStream& Bytes() const;
+    // A pause that a stop request ends early, so Stop is prompt. Only for pauses that a stop
+    // check follows before the next send: the bytes and their pacing stay those of the Part.
+    void PauseUnlessStopped(int ms) const;
+    const std::atomic<bool>& StopFlag() const { return terminated_; }
 
 private:
     std::atomic<bool> terminated_{false};
@@ -66,7 +76,10 @@ private:
 // 128 trailer bytes; no pauses and no replies.
 class ThreadUpdateFW final : public ThreadUpdateWorker {
 public:
-    ThreadUpdateFW(const TMemoryStream* const* stream, const strConnPara& connection, int32_t listIndex);
+    // imageCrc: the image's CRC (ImageCrc16) when the creator computed it once for a run of
+    // several workers; without it the worker computes it itself.
+    ThreadUpdateFW(const TMemoryStream* const* stream, const strConnPara& connection, int32_t listIndex,
+                   std::optional<uint16_t> imageCrc = std::nullopt);
     ~ThreadUpdateFW() override;
 
     int OpenPort();
@@ -77,6 +90,9 @@ public:
 
 protected:
     void Execute() override;
+
+private:
+    const std::optional<uint16_t> imageCrc_;
 };
 
 // A setting file or an object-download command file, byte for byte, 10 ms before every write.

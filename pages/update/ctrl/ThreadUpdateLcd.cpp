@@ -21,8 +21,8 @@ bool RecordAt(const TMemoryStream& file, int64_t pos) {
 // ---- LCD firmware ----
 
 ThreadUpdateLcdFW::ThreadUpdateLcdFW(const TMemoryStream* const* stream, const strConnPara& connection,
-                                     int32_t listIndex)
-    : ThreadUpdateWorker(stream, connection, listIndex) {
+                                     int32_t listIndex, std::optional<uint16_t> imageCrc)
+    : ThreadUpdateWorker(stream, connection, listIndex), imageCrc_(imageCrc) {
     Start();
 }
 
@@ -30,6 +30,10 @@ ThreadUpdateLcdFW::~ThreadUpdateLcdFW() { StopAndWait(); }
 
 void ThreadUpdateLcdFW::Execute() {
     Done = false;
+    // Pauses that a stop check follows end at a stop request.
+    auto stoppablePauses = [this](int times, int ms) {
+        for (int i = 0; i < times; ++i) PauseUnlessStopped(ms);
+    };
     VorlaPrinter printer;
     OpenPortOn(printer);
     const TMemoryStream& image = Bytes();
@@ -37,35 +41,34 @@ void ThreadUpdateLcdFW::Execute() {
 
     Count = 0;
     Total = 100;
-    uint16_t crc = 0xFFFF;
-    for (char b : image) crc = UpdateCrc(crc, static_cast<uint8_t>(b));
+    const uint16_t crc = imageCrc_ ? *imageCrc_ : ImageCrc16(image);
 
     Count = 10;
     if (StopRequested(printer)) return;
     SendCommandOn(printer, "~@MW\r\n");
-    platform::SleepMs(1000);
-    Pauses(10, 10);
+    PauseUnlessStopped(1000);
+    stoppablePauses(10, 10);
     Count = 20;
     if (StopRequested(printer)) return;
     SendCommandOn(printer, "~O\r\n");
-    platform::SleepMs(1000);
-    Pauses(10, 10);
+    PauseUnlessStopped(1000);
+    stoppablePauses(10, 10);
     Count = 30;
     if (StopRequested(printer)) return;
     SendCommandOn(printer, "~@MW\r\n");
-    platform::SleepMs(1000);
-    Pauses(10, 10);
+    PauseUnlessStopped(1000);
+    stoppablePauses(10, 10);
     Count = 35;
     if (StopRequested(printer)) return;
     for (int i = 0; i < 20; ++i) SendByteOn(printer, 0x0D);
-    platform::SleepMs(300);
+    PauseUnlessStopped(300);
     Count = 40;
     if (StopRequested(printer)) return;
 
     const std::string header = "~O\r\nVORLA_FW_MARK_STRING,\r\nD0," + std::to_string(size) + "\r\n\r\r";
     for (char c : header) SendDataOn(printer, &c, 1);
     Count = 45;
-    Pauses(10, 10);
+    stoppablePauses(10, 10);
     if (StopRequested(printer)) return;
 
     if (size > 0) SendDataOn(printer, image.data(), static_cast<int>(size));
@@ -73,11 +76,11 @@ void ThreadUpdateLcdFW::Execute() {
     SendByteOn(printer, static_cast<uint8_t>(crc & 0xFF));
     SendByteOn(printer, static_cast<uint8_t>(crc >> 8));
     Count = 80;
-    Pauses(10, 10);
+    stoppablePauses(10, 10);
     if (StopRequested(printer)) return;
 
     for (int i = 0; i < 128; ++i) SendByteOn(printer, static_cast<uint8_t>(i));
-    Pauses(10, 10);
+    stoppablePauses(10, 10);
     Count = 90;
     if (StopRequested(printer)) return;
 
@@ -112,6 +115,10 @@ void ThreadUpdateLcdGraphic::Execute() {
         }
     } release{StartSignals};
     Done = false;
+    // Pauses that a stop check follows end at a stop request.
+    auto stoppablePauses = [this](int times, int ms) {
+        for (int i = 0; i < times; ++i) PauseUnlessStopped(ms);
+    };
     VorlaPrinter printer;
     OpenPortOn(printer);
     Count = 0;
@@ -121,7 +128,7 @@ void ThreadUpdateLcdGraphic::Execute() {
 
     SendCommandOn(printer, "~@MW2\r\n");
     SendCommandOn(printer, "~@MW\r\n");
-    Pauses(10, 10);
+    stoppablePauses(10, 10);
 
     int64_t records = 0;
     for (int64_t pos = 0; pos + 4 <= size; ++pos)
@@ -146,11 +153,11 @@ void ThreadUpdateLcdGraphic::Execute() {
         if (recordStart == 0) {
             if (StopRequested(printer)) return;
             if (!StartSignals.empty() && StartSignals.back()) StartSignals.back()->Set();
-            WaitForAllSignals(StartSignals, kBarrierTimeoutMs);
+            WaitForAllSignals(StartSignals, kBarrierTimeoutMs, &StopFlag());
             if (StopRequested(printer)) return;
-            Pauses(10, 300);
+            stoppablePauses(10, 300);
             if (StopRequested(printer)) return;
-            Pauses(10, 100);
+            stoppablePauses(10, 100);
             if (StopRequested(printer)) return;
         }
 
@@ -168,7 +175,7 @@ void ThreadUpdateLcdGraphic::Execute() {
             SendDataOn(printer, body.data() + offset, static_cast<int>(piece));
         }
         SendDataOn(printer, "\r\r\r\r", 4);
-        platform::SleepMs(10);
+        PauseUnlessStopped(10);
         Count = Count + 1;
         if (StopRequested(printer)) return;
     }

@@ -6,13 +6,18 @@
 
 class ThreadUpdateLcdFW final : public ThreadUpdateWorker {
 public:
-    ThreadUpdateLcdFW(const TMemoryStream* const* stream, const strConnPara& connection, int32_t listIndex);
+    // imageCrc: as for ThreadUpdateFW, the image's CRC computed once for the run, if given.
+    ThreadUpdateLcdFW(const TMemoryStream* const* stream, const strConnPara& connection, int32_t listIndex,
+                      std::optional<uint16_t> imageCrc = std::nullopt);
     ~ThreadUpdateLcdFW() override;
 
     static uint16_t UpdateCrc(uint16_t crc, uint8_t byte) { return ThreadUpdateFW::UpdateCrc(crc, byte); }
 
 protected:
     void Execute() override;
+
+private:
+    const std::optional<uint16_t> imageCrc_;
 };
 
 class ThreadUpdateLcdGraphic final : public ThreadUpdateWorker {

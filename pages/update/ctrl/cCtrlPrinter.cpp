@@ -67,11 +67,22 @@ void cCtrlPrinter::AppendIdentified(strConnPara entry) {
     Printers.push_back(std::move(entry));
 }
 
+bool cCtrlPrinter::IsListed(const strConnPara& entry) const {
+    for (const strConnPara& p : Printers) {
+        if (p.Interface != entry.Interface) continue;
+        if (entry.Interface == "USB" && p.UsbPath == entry.UsbPath) return true;
+        if (entry.Interface == "COM" && p.ComName == entry.ComName) return true;
+        if (entry.Interface == "NET" && p.IpAddress == entry.IpAddress && p.NetPort == entry.NetPort) return true;
+    }
+    return false;
+}
+
 void cCtrlPrinter::SearchUsb() {
     VorlaPrinter& p = UnitPrinter();
     p.RecordAsCurrent = false;
     for (const std::string& text : p.GetUsbPrinterList()) {
         if (p.Port.Stopping()) break;
+        if (IsListed(strConnPara("USB", text, 0))) continue;
         p.OpenUsbPort(text);
         if (!IdentifyPrinter("USB")) continue;
         strConnPara entry("USB", text, 0);
@@ -86,6 +97,7 @@ void cCtrlPrinter::SearchCom(int baudRate) {
     p.RecordAsCurrent = false;
     for (const std::string& name : p.GetComPortList()) {
         if (p.Port.Stopping()) break;
+        if (IsListed(strConnPara("COM", name, baudRate))) continue;
         p.OpenPortByName(name);
         p.SetBaudRate(baudRate);
         if (IdentifyPrinter("COM")) AppendIdentified(strConnPara("COM", name, baudRate));
@@ -101,6 +113,9 @@ void cCtrlPrinter::SearchNetwork() {
         SplitText(text, ",", pieces);
         const std::string address = pieces.empty() ? std::string() : pieces[0];
         const int port = StrToInt(pieces.size() > 1 ? pieces[1] : std::string());
+        // A printer that answers the broadcast several times (or an answer repeated on the
+        // wire) is identified and listed once.
+        if (IsListed(strConnPara("NET", address, port))) continue;
         p.OpenNetworkPort(address, port);
         if (IdentifyPrinter("NET")) AppendIdentified(strConnPara("NET", address, port));
     }
@@ -229,26 +244,42 @@ bool cCtrlPrinter::SelectedPrinter(size_t n, strConnPara& entry, int32_t& index)
     return true;
 }
 
-template <class Worker>
-void cCtrlPrinter::StartWorker(size_t n, std::vector<std::unique_ptr<Worker>>& list) {
+template <class Worker, class... Extra>
+void cCtrlPrinter::StartWorker(size_t n, std::vector<std::unique_ptr<Worker>>& list, Extra... extra) {
     strConnPara entry;
     int32_t index = 0;
-    if (SelectedPrinter(n, entry, index)) list.push_back(std::make_unique<Worker>(&Stream, entry, index));
+    if (SelectedPrinter(n, entry, index)) list.push_back(std::make_unique<Worker>(&Stream, entry, index, extra...));
 }
 
+uint16_t cCtrlPrinter::RunImageCrc() {
+    if (!runCrc_ || runCrcStream_ != Stream) {
+        static const TMemoryStream kNoImage;
+        runCrc_ = ImageCrc16(Stream ? *Stream : kNoImage);
+        runCrcStream_ = Stream;
+    }
+    return *runCrc_;
+}
+
+// The firmware runs compute the image's CRC once and hand it to every worker.
 void cCtrlPrinter::StartFirmwareUpdate() {
     Kind = 1;
-    for (size_t n = 0; n < Selection.size(); ++n) StartWorker(n, FwThreads);
+    if (Selection.empty()) return;
+    runCrc_.reset();
+    const uint16_t crc = RunImageCrc();
+    for (size_t n = 0; n < Selection.size(); ++n) StartWorker(n, FwThreads, std::optional<uint16_t>(crc));
 }
 
 void cCtrlPrinter::StartLcdFirmwareUpdate() {
     Kind = 2;
-    for (size_t n = 0; n < Selection.size(); ++n) StartWorker(n, LcdFwThreads);
+    if (Selection.empty()) return;
+    runCrc_.reset();
+    const uint16_t crc = RunImageCrc();
+    for (size_t n = 0; n < Selection.size(); ++n) StartWorker(n, LcdFwThreads, std::optional<uint16_t>(crc));
 }
 
 void cCtrlPrinter::StartLcdFirmwareUpdateOne(int32_t n) {
     Kind = 2;
-    if (n >= 0) StartWorker(static_cast<size_t>(n), LcdFwThreads);
+    if (n >= 0) StartWorker(static_cast<size_t>(n), LcdFwThreads, std::optional<uint16_t>(RunImageCrc()));
 }
 
 void cCtrlPrinter::StartLcdGraphicWorker(size_t n) {
@@ -325,4 +356,6 @@ void cCtrlPrinter::ResetUpdate() {
     FileThreads.clear();
     LcdGraphicThreads.clear();
     StartSignals.clear();
+    runCrc_.reset();
+    runCrcStream_ = nullptr;
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,9 @@ public:
     // The controller's own printer object (its unit's); never used by a worker.
     static VorlaPrinter& UnitPrinter();
 
-    // Searches: identify and append; they never clear the list.
+    // Searches: identify and append; they never clear the list. A printer is listed once per
+    // interface and address (USB text, COM name, network address and port): further answers
+    // of a listed printer are skipped without an exchange, so no run sends it two streams.
     void SearchUsb();
     void SearchCom(int baudRate);
     void SearchNetwork();
@@ -72,9 +75,17 @@ private:
     // The workers of the current kind, in list order.
     std::vector<ThreadUpdateWorker*> CurrentWorkers() const;
     void AppendIdentified(strConnPara entry);
+    // Whether a printer at the entry's interface and address is listed already.
+    bool IsListed(const strConnPara& entry) const;
+    // The CRC of the run's image, computed once for the run (kept until ResetUpdate).
+    uint16_t RunImageCrc();
     // The printer-list entry of the n-th selection; false for an index outside the list.
     bool SelectedPrinter(size_t n, strConnPara& entry, int32_t& index) const;
     // Starts the worker for the n-th selection (when it names a listed printer).
-    template <class Worker> void StartWorker(size_t n, std::vector<std::unique_ptr<Worker>>& list);
+    template <class Worker, class... Extra>
+    void StartWorker(size_t n, std::vector<std::unique_ptr<Worker>>& list, Extra... extra);
     void StartLcdGraphicWorker(size_t n);
+
+    std::optional<uint16_t> runCrc_;
+    const TMemoryStream* runCrcStream_ = nullptr;
 };

@@ -84,11 +84,46 @@ TEST_F(UpdateEndToEnd, SearchAllListsUsbComAndNetworkPrinters) {
 
     EXPECT_EQ(GetLastConnection().Kind, -1) << "the searches never change the current printer";
 
-    // The searches append; the page clears before each one.
+    // The searches append, but a printer already listed is not listed again; the page clears
+    // before each search.
     ctrl.SearchUsb();
-    EXPECT_EQ(ctrl.Printers.size(), 4u);
+    EXPECT_EQ(ctrl.Printers.size(), 3u);
     ctrl.ClearFoundPrinters();
     EXPECT_TRUE(ctrl.Printers.empty());
+}
+
+TEST_F(UpdateEndToEnd, PrinterThatAnswersTheSearchTenTimesIsListedOnce) {
+    PrinterSimulator& often = printers.AddNet();
+    PrinterSimulator& once = printers.AddNet();
+    for (PrinterSimulator* sim : {&often, &once})
+        sim->OnLine("~B", testsupport::Reply::Text("\r\nBOOT 1.0 F/W :VR-310 Z1.10\r\n"));
+    // The first printer's answer comes ten times (the same datagram repeated on the wire, or
+    // a printer that answers again and again), the second printer's once, in between.
+    testsupport::SearchAnswer a;
+    const std::string oftenAnswer = a.Build(printers.netPorts[0]);
+    a.tcpPort = printers.netPorts[1];
+    std::vector<std::string> datagrams(10, oftenAnswer);
+    datagrams.insert(datagrams.begin() + 3, a.Build(printers.netPorts[1]));
+    printers.SearchResponder()->SetSearchDatagrams(datagrams);
+
+    ctrl.SearchNetwork();
+
+    ASSERT_EQ(ctrl.Printers.size(), 2u);
+    EXPECT_EQ(ctrl.Printers[0].NetPort, printers.netPorts[0]);
+    EXPECT_EQ(ctrl.Printers[1].NetPort, printers.netPorts[1]);
+    EXPECT_EQ(often.Connections(), 1) << "a listed printer is not asked again";
+    EXPECT_EQ(once.Connections(), 1);
+
+    // Select All and Update: one stream to each printer.
+    often.ClearRecord();
+    TMemoryStream file = Pattern(3000);
+    ctrl.Stream = &file;
+    for (int i = 0; i < static_cast<int>(ctrl.Printers.size()); ++i) ctrl.AddSelected(i);
+    ctrl.StartFileUpdate();
+    ASSERT_TRUE(WaitFinished(ctrl));
+    ASSERT_TRUE(often.WaitForBytes(file.size()));
+    EXPECT_EQ(often.Received(), file);
+    EXPECT_EQ(often.Connections(), 2);
 }
 
 TEST_F(UpdateEndToEnd, PrinterThatDoesNotAnswerIsNotListed) {

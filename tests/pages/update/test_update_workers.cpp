@@ -59,6 +59,30 @@ TEST(UpdateCrc, MatchesCrc16Modbus) {
     }
 }
 
+// The table-driven CRC of a whole image (computed once per run) against the bitwise form,
+// eight shifts a byte, that the workers used to run over the image each on its own.
+TEST(UpdateCrc, TableDrivenImageCrcEqualsTheBitwiseForm) {
+    auto bitwise = [](const std::string& bytes) {
+        uint16_t crc = 0xFFFF;
+        for (unsigned char b : bytes) {
+            crc ^= b;
+            for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : crc >> 1;
+        }
+        return crc;
+    };
+    std::string everyByte;
+    for (int i = 0; i < 256; ++i) everyByte.push_back(static_cast<char>(255 - i));
+    const std::string images[] = {"", "123456789", std::string(1, '\0'), everyByte, Pattern(1000),
+                                  Pattern(1 << 20) + everyByte};
+    for (const std::string& image : images) {
+        EXPECT_EQ(ImageCrc16(image), bitwise(image)) << image.size() << " bytes";
+        uint16_t stepwise = 0xFFFF;
+        for (char b : image) stepwise = ThreadUpdateFW::UpdateCrc(stepwise, static_cast<uint8_t>(b));
+        EXPECT_EQ(stepwise, bitwise(image)) << image.size() << " bytes";
+    }
+    EXPECT_EQ(ImageCrc16("123456789"), 0x4B37);
+}
+
 TEST_F(WorkerTest, FirmwareWritesBlocksHeaderCrcAndTrailer) {
     const struct { size_t size; } sizes[] = {{1000}, {1536}, {100}, {0}, {512}};
     for (const auto& s : sizes) {
@@ -265,6 +289,34 @@ TEST_F(WorkerTest, LcdGraphicBarrierWaitsForEarlierWorkersAtMostTenSeconds) {
         EXPECT_GE(times[1] - times[0], c.minMs);
         EXPECT_LE(times[1] - times[0], c.maxMs);
         EXPECT_TRUE(starts[1]->IsSet());
+    }
+}
+
+// Stop while an LCD graphics worker waits at its barrier (an earlier worker never arrives) or
+// pauses after it: the worker ends within a second of the Stop, with the bytes a stop check
+// at that point leaves on the wire, not after the rest of the 10 s wait or of the 4 s pauses.
+TEST_F(WorkerTest, LcdGraphicStoppedAtItsBarrierEndsWithinASecond) {
+    for (const bool earlierArrived : {false, true}) {
+        SCOPED_TRACE(earlierArrived ? "in the pauses after the barrier" : "in the barrier's wait");
+        port.Clear();
+        file = LcdRecord('1', "body");
+        WorkerRef ref;
+        std::atomic<int64_t> stopAt{0};
+        port.OnWrite([&](FakePort&, const std::string& w) {
+            if (w.size() != 23) return;
+            clock.At(clock.Time() + 1000, [&] {
+                stopAt = clock.Time();
+                ref.Get().Terminate();
+            });
+        });
+        auto earlier = std::make_shared<StartSignal>();
+        if (earlierArrived) earlier->Set();
+        ThreadUpdateLcdGraphic worker({earlier, std::make_shared<StartSignal>()}, &stream, ComPrinter(), 0);
+        ref.Set(&worker);
+        ASSERT_TRUE(WaitUntil([&] { return worker.Done.load(); }));
+        ASSERT_NE(stopAt.load(), 0);
+        EXPECT_LT(clock.NowMs() - stopAt, 1000);
+        EXPECT_EQ(port.Writes(), (Writes{"~@MW2\r\n\r\n", "~@MW\r\n\r\n", std::string(9, '\r'), file.substr(0, 23)}));
     }
 }
 

@@ -49,6 +49,9 @@ template <class Action> void Tolerating(Action action) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Page page;
+    // The clock records every wait; each input starts a fresh record, so a long run keeps the
+    // waits of one input only.
+    page.clock.ClearWaits();
     TXeConfigFrame& frame = *page.frame;
     const std::string input = fuzzing::Bytes(data, size);
 

@@ -20,6 +20,9 @@ void WaitDone(const ThreadUpdateWorker& worker) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static testsupport::TestClock clock;
     static testsupport::FakePort port;
+    // The clock records every wait; each input starts a fresh record, so a long run keeps the
+    // waits of one input only.
+    clock.ClearWaits();
     const TMemoryStream file = fuzzing::Bytes(data, size);
     const TMemoryStream* stream = &file;
     const strConnPara printer("COM", "COM3", 9600);

@@ -7,7 +7,8 @@
 #
 # Each target's working corpus is build-fuzz/corpus/<target> (seeded from fuzz/corpus/<target>);
 # crashes, leaks, time-outs and memory blow-ups land in build-fuzz/findings/<target>/, the log in
-# build-fuzz/logs/<target>.log, and a line per target (executions, result) in build-fuzz/summary.txt.
+# build-fuzz/logs/<target>.log, and a line per target (executions, peak memory, result) in
+# build-fuzz/summary.txt.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-600}"
@@ -70,9 +71,12 @@ run_one() {
     -artifact_prefix="$findings/" >"$log" 2>&1 || rc=$?
   local execs
   execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo "?")
+  # The peak memory of the run: a target that keeps something of every input grows with time.
+  local rss
+  rss=$(grep -o 'stat::peak_rss_mb: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo "?")
   local result="clean"
   [ $rc -ne 0 ] && result="FOUND (exit $rc): $(grep -m1 -E 'ERROR: |runtime error|ALARM|out-of-memory' "$log" || echo see log)"
-  echo "$t: ${execs} executions in ${seconds}s, $result" >> "$out/summary.txt"
+  echo "$t: ${execs} executions in ${seconds}s, peak ${rss} MB, $result" >> "$out/summary.txt"
 }
 
 running=0

@@ -7,13 +7,44 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 using testsupport::TempDir;
+
+namespace {
+
+// A file that another program keeps writing while it is read (a log, a capture): while a
+// Growth is set, every read() of its file first appends a 64 KiB piece to it, up to maxPieces.
+struct Growth {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    int appendFd = -1;
+    int maxPieces = 0;
+    int pieces = 0;
+};
+std::atomic<Growth*> g_growth{nullptr};
+
+}  // namespace
+
+// This program's read(): the file reader's calls come here, so the file can grow between them.
+extern "C" ssize_t read(int fd, void* buffer, size_t count) {
+    if (Growth* g = g_growth.load()) {
+        struct stat st {};
+        if (g->pieces < g->maxPieces && ::fstat(fd, &st) == 0 && st.st_dev == g->dev && st.st_ino == g->ino) {
+            static const std::string piece(65536, 'g');
+            if (::write(g->appendFd, piece.data(), piece.size()) == static_cast<ssize_t>(piece.size())) ++g->pieces;
+        }
+    }
+    return ::syscall(SYS_read, fd, buffer, count);
+}
 
 namespace {
 
@@ -128,4 +159,62 @@ TEST(FileRead, MessagesNameThePathInTheCodePage) {
     const platform::FileReadResult read = platform::ReadFileOfKind(fifo, platform::FileKind::Firmware, bytes);
     EXPECT_EQ(read.Status, platform::ReadStatus::NotRegular);
     EXPECT_EQ(read.Message, "\"" + dir.Path().string() + "/B\xFCro.bin\" is not a regular file.");
+}
+
+// A file whose size at the open is within the limit but which holds more when read: one that
+// grows while it is read, and a /proc file that reports size 0. The read stops one byte past the
+// limit and keeps nothing; a /proc file within the limit reads whole.
+TEST(FileRead, AFileThatHoldsMoreThanItsSizeStopsAtTheLimit) {
+    TempDir dir;
+    std::ifstream in("/proc/version", std::ios::binary);
+    const std::string version((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(version.size(), 1u);
+    struct stat procStat {};
+    ASSERT_EQ(::stat("/proc/version", &procStat), 0);
+    ASSERT_EQ(procStat.st_size, 0);
+
+    constexpr uint64_t kMiB = 1024 * 1024;
+    struct Case {
+        const char* name;
+        bool grows;            // a 1000-byte file growing by 64 KiB before each read
+        uint64_t limit;
+        platform::ReadStatus status;
+    } cases[] = {
+        {"growing file at its limit", true, 1000, platform::ReadStatus::TooLarge},
+        {"growing file far below its limit", true, kMiB, platform::ReadStatus::TooLarge},
+        {"/proc file one byte over", false, version.size() - 1, platform::ReadStatus::TooLarge},
+        {"/proc file at its limit", false, version.size(), platform::ReadStatus::Ok},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = "/proc/version";
+        Growth growth;
+        if (c.grows) {
+            path = dir.Write("capture.log", std::string(1000, 'a'));
+            struct stat st {};
+            ASSERT_EQ(::stat(path.c_str(), &st), 0);
+            growth.dev = st.st_dev;
+            growth.ino = st.st_ino;
+            growth.appendFd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+            ASSERT_GE(growth.appendFd, 0);
+            // Enough to pass the largest limit several times over, so a read that went on to
+            // the end of the file would end, and show it.
+            growth.maxPieces = 64;
+            g_growth = &growth;
+        }
+        std::string bytes = "stale";
+        const platform::FileReadResult read = platform::ReadFileLimited(path, c.limit, platform::FileKind::Download, bytes);
+        g_growth = nullptr;
+        if (growth.appendFd >= 0) ::close(growth.appendFd);
+
+        EXPECT_EQ(read.Status, c.status) << read.Message;
+        if (c.status == platform::ReadStatus::Ok) {
+            EXPECT_EQ(bytes, version);
+        } else {
+            EXPECT_EQ(bytes, "");
+            EXPECT_NE(read.Message.find("\"" + path + "\""), std::string::npos) << read.Message;
+        }
+        // The growing file was read no further than a piece past its limit.
+        if (c.grows) EXPECT_LE(static_cast<uint64_t>(growth.pieces), c.limit / 65536 + 2);
+    }
 }

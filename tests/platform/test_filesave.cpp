@@ -111,6 +111,29 @@ TEST(FileSave, WritableFileInAProtectedFolderIsWrittenInPlace) {
     EXPECT_EQ(TempDir::Names(dir.Path()), (std::vector<std::string>{"Closed.ini", "PortSetting.ini"}));
 }
 
+// An owner-only save that must write in place (the folder takes no new file) still narrows the
+// file to its owner: a key file that its owner, another user than the folder's, had left
+// readable by all (0666) does not keep the new secret readable by all.
+TEST(FileSave, OwnerOnlySaveInPlaceNarrowsAnotherUsersOpenFile) {
+    TempDir dir;
+    const std::string path = dir.Write("Secret.ini", "old and longer contents");
+    ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+    if (geteuid() == 0) ASSERT_EQ(chown(path.c_str(), testsupport::kNobody, testsupport::kNobody), 0);
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0555), 0);
+    struct stat before {};
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+
+    EXPECT_TRUE(testsupport::RunAsOtherUser(
+        [&] { return platform::SaveFileReplacing(path, "PSK=secret", platform::FileAccess::OwnerOnly); }));
+    chmod(dir.Path().c_str(), 0755);
+
+    struct stat after {};
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);   // written in place
+    EXPECT_EQ(after.st_mode & 07777, 0600u);
+    EXPECT_EQ(TempDir::Read(path), "PSK=secret");
+}
+
 // Reading a FIFO (no writer) or a device returns at once with nothing; a regular file reads.
 TEST(FileSave, ReadingNeverWaitsOnAFifoOrDevice) {
     TempDir dir;

@@ -134,6 +134,38 @@ TEST_F(PtyFixture, AFullLineWouldBlockAndWritableOnceDrained) {
     EXPECT_EQ(port->Wait(platform::WaitWritable, 5000), platform::WaitWritable);
 }
 
+// What the writes handed to the line since its open is counted, as the close's wait depends
+// on it (a line that took bytes is a printer that may hold off for a while): every byte a
+// write moved, nothing for a write that found the line full; a new open counts from zero.
+TEST_F(PtyFixture, TheLineCountsTheBytesItsWritesHandedOver) {
+    auto port = platform::OpenDeviceNode("COM1");
+    ASSERT_NE(port, nullptr);
+    ASSERT_TRUE(port->SetSerialLine(9600));
+    long total = 0;
+    platform::IoResult w = port->Write("\r\n~B\r\n", 6);
+    ASSERT_EQ(w.Status, platform::IoStatus::Done);
+    total += w.Count;
+    const std::string block(4096, 'x');
+    for (int i = 0; i < 1000; ++i) {
+        w = port->Write(block.data(), block.size());
+        if (w.Status != platform::IoStatus::Done) break;
+        total += w.Count;
+    }
+    ASSERT_EQ(w.Status, platform::IoStatus::WouldBlock);
+    ASSERT_GT(total, 4096);
+    platform::OutputQueue* queue = port->Output();
+    ASSERT_NE(queue, nullptr);
+    EXPECT_EQ(queue->WrittenSinceOpen(), total);
+    port.reset();
+
+    ReadMaster();
+    auto again = platform::OpenDeviceNode("COM1");
+    ASSERT_NE(again, nullptr);
+    platform::OutputQueue* fresh = again->Output();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->WrittenSinceOpen(), 0);
+}
+
 TEST_F(PtyFixture, AVanishedDeviceFailsEveryCallAtOnce) {
     auto port = platform::OpenDeviceNode("COM1");
     ASSERT_NE(port, nullptr);

@@ -358,8 +358,12 @@ TEST(PrinterSimulator, StallsAndUnplugs) {
     char c;
     EXPECT_EQ(::write(fd, "x", 1), -1);
     EXPECT_LE(::read(fd, &c, 1), 0);
+    // The line hung up. (Its name is not tried again: once freed, another process's new
+    // pseudo-terminal may take the same number at once in a parallel run.)
+    pollfd gone{fd, POLLOUT, 0};
+    EXPECT_EQ(::poll(&gone, 1, 0), 1);
+    EXPECT_TRUE(gone.revents & POLLHUP);
     ::close(fd);
-    EXPECT_EQ(OpenSlave(slave), -1);
 }
 
 // Stop returns even with replies still queued, may run twice, and a record file keeps the

@@ -309,6 +309,10 @@ TEST_F(PortDialog, ClosingOrCancelDuringASearchLeavesItAndThenCloses) {
         EXPECT_TRUE(TPortSettingForm::UnitPrinter.RecordAsCurrent);
         EXPECT_EQ(TPortSettingForm::UnitPrinter.Port.StopRequest, nullptr);
         delete alive.data();
+        // The hook refers to this pass's locals: it goes with them, before the next pass opens
+        // the dialog again.
+        port.Clear();
+        PlayTwoUsbPrinters();
     }
 }
 

@@ -859,8 +859,18 @@ void PrinterSimulator::Run() {
             uint64_t v;
             [[maybe_unused]] auto r = ::read(s.wakeFd, &v, sizeof v);
         }
+        // Input is taken under the lock and only while not held: a hold that was asked for while
+        // poll() waited (or while it returned) keeps the bytes on the line from then on.
+        auto take = [&](int fd, bool socket) -> ssize_t {
+            std::lock_guard<std::mutex> l(s.m);
+            if (s.hold) {
+                errno = EAGAIN;
+                return -1;
+            }
+            return socket ? ::recv(fd, buf.data(), buf.size(), MSG_DONTWAIT) : ::read(fd, buf.data(), buf.size());
+        };
         if (ptyIndex >= 0 && (fds[ptyIndex].revents & POLLIN)) {
-            ssize_t n = ::read(fds[ptyIndex].fd, buf.data(), buf.size());
+            ssize_t n = take(fds[ptyIndex].fd, false);
             if (n > 0) onBytes(Source::Pty, 0, buf.data(), static_cast<size_t>(n));
         }
         if (listenIndex >= 0 && (fds[listenIndex].revents & POLLIN)) {
@@ -899,7 +909,7 @@ void PrinterSimulator::Run() {
         for (size_t i = 0; i < who.size(); ++i) {
             const pollfd& p = fds[fds.size() - who.size() + i];
             if (!(p.events & POLLIN) || !(p.revents & (POLLIN | POLLHUP | POLLERR))) continue;
-            ssize_t n = ::recv(p.fd, buf.data(), buf.size(), 0);
+            ssize_t n = take(p.fd, true);
             if (n > 0) {
                 onBytes(Source::Tcp, who[i].second, buf.data(), static_cast<size_t>(n));
             } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {

@@ -139,7 +139,9 @@ public:
     // Sends bytes unasked to the pty and to every TCP connection.
     void Send(const std::string& bytes);
     // While held, the simulator reads nothing: the host's writes fill the line and stall.
-    // Holds TCP connections too: the printer accepts and never reads.
+    // Holds TCP connections too: the printer accepts and never reads. The hold takes effect
+    // before the call returns: no byte is read after it, even by a read the thread was about
+    // to make.
     void HoldInput(bool hold);
     // Holds input by itself as soon as `bytes` in all have arrived (0: never), so a test can
     // act at that point of a transfer however fast the host writes.

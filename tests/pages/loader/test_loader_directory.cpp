@@ -7,6 +7,8 @@
 
 #include <QPushButton>
 
+#include <cstdio>
+
 namespace {
 
 using Texts = std::vector<std::string>;
@@ -116,6 +118,29 @@ TEST_F(LoaderDirectoryPage, RefreshAsksForTheDirectoryAndFillsTheTree) {
     port.ReplyTo("~MDIR", {"\r\n"});
     frame->Btn_Refresh->click();
     for (int root = 0; root < loaderdir::kRootCount; ++root) EXPECT_TRUE(Children(root).empty()) << root;
+}
+
+// A printer full of objects: a directory of four hundred lines (about 11 KB), as a line
+// delivers it in pieces, is listed whole, up to its last line.
+TEST_F(LoaderDirectoryPage, RefreshListsADirectoryOfHundredsOfObjects) {
+    std::string reply = "\r\n";
+    Texts labels, graphics;
+    for (int i = 0; i < 400; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%s%03d", i % 4 == 3 ? "LOGO" : "LABEL", i);
+        reply += std::string(name) + (i % 4 == 3 ? "    IMG    3 KB\r\n" : "    LBL    12 KB\r\n");
+        (i % 4 == 3 ? graphics : labels).push_back(std::string(name) + (i % 4 == 3 ? "   (3 KB)" : "   (12 KB)"));
+    }
+    reply += "9000 KB free\r\n";
+    ASSERT_GT(reply.size(), 10000u);
+    std::vector<std::string> pieces;
+    for (size_t at = 0; at < reply.size(); at += 512) pieces.push_back(reply.substr(at, 512));
+    port.ReplyTo("~MDIR", pieces);
+
+    frame->Btn_Refresh->click();
+    EXPECT_EQ(Children(0), labels);
+    EXPECT_EQ(Children(1), graphics);
+    EXPECT_EQ(Children(8), Texts{"9000 KB free"});
 }
 
 TEST_F(LoaderDirectoryPage, DeleteFileSendsOneBlockThenReadsTheDirectoryAgain) {

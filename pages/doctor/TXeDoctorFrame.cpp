@@ -128,9 +128,6 @@ TXeDoctorFrame::TXeDoctorFrame(QWidget* parent) : QFrame(parent) {
     Btn_CmdClear = MakeButton(GroupBox2, "Btn_CmdClear", "Clear");
     Btn_IgnoreBAS = MakeButton(Tab_Default, "Btn_IgnoreBAS", "Quit KBI");
     Btn_DumpToFile = MakeButton(Tab_Default, "Btn_DumpToFile", "Debug");
-    mSaveDialog = new QFileDialog(this);
-    mSaveDialog->setObjectName("mSaveDialog");
-    mSaveDialog->setAcceptMode(QFileDialog::AcceptSave);
 
     // Two columns of eight on the default tab.
     auto* grid = new QGridLayout(Tab_Default);

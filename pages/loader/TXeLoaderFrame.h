@@ -3,6 +3,7 @@
 // of labels, graphics, texts, databases, fonts and other files to the printer.
 #include "platform/FileRead.h"
 #include "gui/LanguageTextHolder.h"
+#include "gui/FileDialogs.h"
 
 #include <QFrame>
 
@@ -12,7 +13,6 @@
 #include <vector>
 
 class QDialog;
-class QFileDialog;
 class QFontDialog;
 class QGroupBox;
 class QLabel;
@@ -153,8 +153,8 @@ public:
     QLabel* Lbl_AutoFileCopyText = nullptr;
     QPushButton* Btn_EnableAutoFileCopy = nullptr;
     QPushButton* Btn_DisableAutoFileCopy = nullptr;
-    QFileDialog* mOpenDialog = nullptr;
-    QFileDialog* mSaveDialog = nullptr;
+    TLazyFileDialog mOpenDialog{this, "mOpenDialog", QFileDialog::AcceptOpen};
+    TLazyFileDialog mSaveDialog{this, "mSaveDialog", QFileDialog::AcceptSave};
     QFontDialog* mFontDialog = nullptr;
 
     // Root node number `root` of the tree (0 "Label" ... 8 "Memory").

@@ -163,4 +163,5 @@ private:
     void StopCapture();
 
     bool busy_ = false;
+    int buttonHeight_ = 0;   // of the page's buttons; room for a caption on two lines
 };

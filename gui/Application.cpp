@@ -7,6 +7,7 @@
 #include "gui/GuiText.h"
 #include "gui/MessageBox.h"
 
+#include <QFont>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QThread>
@@ -110,8 +111,23 @@ bool InsideExchange() { return g_exchangeDepth > 0; }
 TExchangeScope::TExchangeScope() { ++g_exchangeDepth; }
 TExchangeScope::~TExchangeScope() { --g_exchangeDepth; }
 
+void UseLatinFacesForArial() {
+    const struct {
+        const char* family;
+        QStringList faces;
+    } substitutions[] = {
+        {"Arial", {"Nimbus Sans", "Liberation Sans", "Arimo", "DejaVu Sans"}},
+        {"Arial Narrow", {"Nimbus Sans Narrow", "Liberation Sans Narrow", "DejaVu Sans Condensed", "DejaVu Sans"}},
+    };
+    for (const auto& s : substitutions) {
+        QFont::removeSubstitutions(QString::fromLatin1(s.family));
+        QFont::insertSubstitutions(QString::fromLatin1(s.family), s.faces);
+    }
+}
+
 TApplication::TApplication(int& argc, char** argv, const std::string& title)
     : QApplication(argc, argv) {
+    UseLatinFacesForArial();
     setApplicationName(ToQ(title));
     setStyle(new TCaptionStyle);
     platform::SetEventPump([] {

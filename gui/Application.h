@@ -43,6 +43,14 @@ public:
 // application object, or nullptr when Qt has none for them (English stays).
 QTranslator* LoadQtTranslations(const QLocale& locale);
 
+// The faces Qt tries, in turn, for the faces the windows are designed in (Arial, Arial Narrow).
+// They are not on Linux desktops, and fontconfig's stand-in depends on the desktop's language:
+// on a Japanese desktop a Japanese face whose Latin letters are fixed-pitch and whose full stop
+// looks like a comma ("G2.005" read "G2,005"). The metric clones of the URW fonts come first,
+// then other proportional Latin faces; what a Latin face lacks (kana, kanji) still comes from
+// the desktop's own fallback faces. The application object sets them.
+void UseLatinFacesForArial();
+
 // Held while the application object is made. When Qt cannot start its window system (a
 // display that is named but cannot be reached, a platform that does not start), the program
 // writes `failure` and the reason Qt gave, one line each, and ends with exit status 1 instead

@@ -6,6 +6,7 @@
 #include <QProxyStyle>
 
 class QFontMetrics;
+class QPushButton;
 class QRect;
 class QString;
 class QWidget;
@@ -19,6 +20,13 @@ public:
     // Where a caption that does not fit on one line is drawn: the button's height less a
     // small margin, at the caption's own width. Empty when the caption fits on one line or
     // does not fit on lines either.
+    // Where a button's caption may stand: its contents less the style's button margin on
+    // either side, so that the caption keeps clear of the bevel.
+    static QRect CaptionRoom(const QPushButton& button);
+
+    // The height of a button whose caption may stand on two lines of `metrics`.
+    static int TwoLineButtonHeight(const QFontMetrics& metrics);
+
     static QRect WrappedCaptionRect(const QFontMetrics& metrics, const QString& text, const QRect& contents,
                                     const QRect& button);
 };

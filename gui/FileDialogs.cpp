@@ -3,12 +3,38 @@
 #include "gui/GuiText.h"
 #include "gui/MessageBox.h"
 
+#include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QStringList>
 
 namespace {
 TFileDialogHook g_hook;   // main thread only, as the dialogs themselves
+}
+
+TLazyFileDialog::TLazyFileDialog(QWidget* owner, const char* name, QFileDialog::AcceptMode mode,
+                                 QFileDialog::FileMode fileMode)
+    : owner_(owner), name_(name), mode_(mode), fileMode_(fileMode), startFolder_(QDir::currentPath()) {}
+
+QFileDialog& TLazyFileDialog::Dialog() {
+    if (!dialog_) {
+        dialog_ = new QFileDialog(owner_, QString(), startFolder_);
+        dialog_->setObjectName(QString::fromLatin1(name_));
+        dialog_->setAcceptMode(mode_);
+        dialog_->setFileMode(fileMode_);
+        // Made, the dialog goes to the folder Qt remembers from earlier dialogs, if any; a
+        // folder the handler named comes before that.
+        if (folderNamed_) dialog_->setDirectory(startFolder_);
+    }
+    return *dialog_;
+}
+
+void TLazyFileDialog::SetDirectory(const QString& folder) {
+    if (dialog_)
+        dialog_->setDirectory(folder);
+    else {
+        startFolder_ = folder;
+        folderNamed_ = true;
+    }
 }
 
 void SetDialogFilter(QFileDialog& dialog, const std::string& filter) {

@@ -4,11 +4,42 @@
 // and answers in place of the user.
 #include "platform/CodePage.h"
 
+#include <QFileDialog>
+#include <QString>
+
 #include <functional>
 #include <string>
 
-class QFileDialog;
-class QString;
+// An open or save dialog of a window or page, made when a handler first uses it. A file dialog
+// starts listing its folder as soon as it is made (its file-system model reads every entry and
+// keeps them), so dialogs made with their window would make the start cost grow with the
+// working folder. Made later, the dialog starts where one made with its window would: in the
+// folder Qt remembers from earlier dialogs, else in the folder that was current when the
+// window was made; or in the folder a handler names.
+class TLazyFileDialog {
+public:
+    TLazyFileDialog(QWidget* owner, const char* name, QFileDialog::AcceptMode mode,
+                    QFileDialog::FileMode fileMode = QFileDialog::AnyFile);
+    TLazyFileDialog(const TLazyFileDialog&) = delete;
+    TLazyFileDialog& operator=(const TLazyFileDialog&) = delete;
+
+    // The dialog, made now if it is not yet.
+    QFileDialog& operator*() { return Dialog(); }
+    QFileDialog* operator->() { return &Dialog(); }
+    QFileDialog& Dialog();
+    // Sets the folder the dialog shows next; before the dialog is made, it is made there.
+    void SetDirectory(const QString& folder);
+    bool Made() const { return dialog_ != nullptr; }
+
+private:
+    QWidget* owner_;   // owns the dialog once it is made
+    const char* name_;
+    QFileDialog::AcceptMode mode_;
+    QFileDialog::FileMode fileMode_;
+    QString startFolder_;
+    bool folderNamed_ = false;
+    QFileDialog* dialog_ = nullptr;
+};
 
 // The class library's filter ("rcp (*.rcp)|*.rcp", pairs of description and patterns) as the
 // dialog's name filters. A description that already names its patterns in parentheses is

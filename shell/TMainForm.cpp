@@ -93,12 +93,6 @@ TMainForm::TMainForm(TTool tool, QWidget* owner) : QMainWindow(owner), tool_(too
     MyStatusBar->Panel(0)->setAlignment(Qt::AlignCenter);
     MyStatusBar->SetPanelText(0, kDisconnected);
     setStatusBar(MyStatusBar);
-    mOpenDialog = new QFileDialog(this);
-    mOpenDialog->setObjectName("mOpenDialog");
-    mOpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
-    mSaveDialog = new QFileDialog(this);
-    mSaveDialog->setObjectName("mSaveDialog");
-    mSaveDialog->setAcceptMode(QFileDialog::AcceptSave);
     clientArea_ = new TPageHost(this);
     setCentralWidget(clientArea_);
     SetClientSize(784, 562);

@@ -7,6 +7,7 @@
 #include "printer/cGlobalInfo.h"
 #include "shell/cLanguage.h"
 #include "gui/MainFormServices.h"
+#include "gui/FileDialogs.h"
 
 #include <QMainWindow>
 
@@ -18,7 +19,6 @@
 class QAction;
 class QMenu;
 class QMenuBar;
-class QFileDialog;
 class QSocketNotifier;
 class TStatusPanels;
 class TXeDoctorFrame;
@@ -79,8 +79,8 @@ public:
     QAction* mi_Open = nullptr;
     QAction* mi_Save = nullptr;
     // MyStatusBar: from TMainFormServices.
-    QFileDialog* mOpenDialog = nullptr;
-    QFileDialog* mSaveDialog = nullptr;
+    TLazyFileDialog mOpenDialog{this, "mOpenDialog", QFileDialog::AcceptOpen};
+    TLazyFileDialog mSaveDialog{this, "mSaveDialog", QFileDialog::AcceptSave};
     QAction* mi_Customize = nullptr;
     QAction* mi_LegalNotice = nullptr;
 

@@ -107,7 +107,7 @@ void TXeConfigFrame::BuildConfigTab() {
     auto* right = new QGridLayout;
     for (QGridLayout* grid : {left, right}) {
         grid->setHorizontalSpacing(8);
-        grid->setVerticalSpacing(4);
+        grid->setVerticalSpacing(3);
         grid->setColumnStretch(2, 1);
     }
 
@@ -273,11 +273,14 @@ void TXeConfigFrame::BuildConfigTab() {
     buttons->addWidget(Btn_Get_Config);
     buttons->addWidget(Btn_Set_Config);
 
+    // Narrow margins and gaps leave the rows the height of captions that break onto a second
+    // line (longer translated texts, in faces with tall lines).
     auto* layout = new QVBoxLayout(tab);
+    layout->setContentsMargins(6, 4, 6, 4);
+    layout->setSpacing(4);
     layout->addLayout(info);
     layout->addLayout(rows, 1);
     layout->addLayout(clock);
-    layout->addSpacing(8);
     layout->addLayout(buttons);
 
     connect(Btn_Default, &QPushButton::clicked, this, &TXeConfigFrame::Btn_DefaultClick);

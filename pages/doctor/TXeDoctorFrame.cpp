@@ -10,6 +10,8 @@
 #include "platform/ProgramFile.h"
 #include "printer/TGlobalData.h"
 #include "printer/VorlaPrinter.h"
+#include "printer/cFunc.h"
+#include "gui/CaptionStyle.h"
 #include "gui/ExchangeGuard.h"
 #include "gui/FileDialogs.h"
 #include "gui/GuiText.h"
@@ -58,7 +60,7 @@ namespace {
 
 constexpr int kDesignWidth = 871;
 constexpr int kDesignHeight = 446;
-constexpr int kButtonHeight = 35;
+constexpr int kDesignButtonHeight = 35;
 constexpr int kMemoCmdHeight = 105;
 
 }  // namespace
@@ -73,6 +75,8 @@ TXeDoctorFrame::TXeDoctorFrame(QWidget* parent) : QFrame(parent) {
     QFont bold("Arial");
     bold.setBold(true);
     setFont(bold);
+    // The design height, or two lines of the page's font where a caption breaks onto them.
+    buttonHeight_ = std::max(kDesignButtonHeight, TCaptionStyle::TwoLineButtonHeight(fontMetrics()));
 
     GroupBox2 = new QGroupBox(this);
     GroupBox2->setObjectName("GroupBox2");
@@ -122,7 +126,7 @@ TXeDoctorFrame::TXeDoctorFrame(QWidget* parent) : QFrame(parent) {
         const QByteArray name = "Btn_Customize_" + QByteArray::number(i + 1);
         QPushButton* button = MakeButton(Tab_Customize, name.constData(), name.mid(4).constData());
         button->setProperty("Tag", i);
-        button->setMinimumHeight(kButtonHeight);
+        button->setMinimumHeight(buttonHeight_);
         customGrid->addWidget(button, i % 7, i / 7);
         connect(button, &QPushButton::clicked, this, [this, button] { Btn_Customize_Click(button); });
         Btn_Customize.push_back(button);
@@ -132,9 +136,6 @@ TXeDoctorFrame::TXeDoctorFrame(QWidget* parent) : QFrame(parent) {
     Btn_CmdClear = MakeButton(GroupBox2, "Btn_CmdClear", "Clear");
     Btn_IgnoreBAS = MakeButton(Tab_Default, "Btn_IgnoreBAS", "Quit KBI");
     Btn_DumpToFile = MakeButton(Tab_Default, "Btn_DumpToFile", "Debug");
-    mSaveDialog = new QFileDialog(this);
-    mSaveDialog->setObjectName("mSaveDialog");
-    mSaveDialog->setAcceptMode(QFileDialog::AcceptSave);
 
     // Two columns of eight on the default tab.
     auto* grid = new QGridLayout(Tab_Default);
@@ -146,7 +147,7 @@ TXeDoctorFrame::TXeDoctorFrame(QWidget* parent) : QFrame(parent) {
     QPushButton* const right[] = {Btn_AutoCal,       Btn_Reflect,    Btn_Transmissive,  Btn_CommTest,
                                         Btn_PrinterStatus, Btn_FacDefault, Btn_ResetPrinter, Btn_DumpToFile};
     for (int row = 0; row < 8; ++row) {
-        for (QPushButton* b : {left[row], right[row]}) b->setMinimumHeight(kButtonHeight);
+        for (QPushButton* b : {left[row], right[row]}) b->setMinimumHeight(buttonHeight_);
         grid->addWidget(left[row], row, 0);
         grid->addWidget(right[row], row, 1);
     }
@@ -207,16 +208,16 @@ void TXeDoctorFrame::LayOutGroup() {
     const int w = GroupBox2->width();
     const int h = GroupBox2->height();
     const bool commands = !Memo_Cmd->isHidden();
-    const int replyHeight = commands ? h - kMemoCmdHeight - kButtonHeight - kButtonHeight - 48 : h - kButtonHeight - 48;
+    const int replyHeight = commands ? h - kMemoCmdHeight - buttonHeight_ - buttonHeight_ - 48 : h - buttonHeight_ - 48;
     Memo_Reply->setGeometry(8, 20, w - 16, std::max(0, replyHeight));
     const int clearTop = Memo_Reply->y() + Memo_Reply->height() + 8;
-    Btn_Clear->setGeometry(w - 8 - 110, clearTop, 110, kButtonHeight);
-    const int cmdTop = clearTop + kButtonHeight + 8;
+    Btn_Clear->setGeometry(w - 8 - 110, clearTop, 110, buttonHeight_);
+    const int cmdTop = clearTop + buttonHeight_ + 8;
     Memo_Cmd->setGeometry(8, cmdTop, w - 16, kMemoCmdHeight);
     const int rowTop = cmdTop + kMemoCmdHeight + 8;
-    Btn_Send->setGeometry(8, rowTop, 110, kButtonHeight);
-    Btn_SendFile->setGeometry(126, rowTop, 110, kButtonHeight);
-    Btn_CmdClear->setGeometry(w - 8 - 110, rowTop, 110, kButtonHeight);
+    Btn_Send->setGeometry(8, rowTop, 110, buttonHeight_);
+    Btn_SendFile->setGeometry(126, rowTop, 110, buttonHeight_);
+    Btn_CmdClear->setGeometry(w - 8 - 110, rowTop, 110, buttonHeight_);
 }
 
 void TXeDoctorFrame::ToggleCommandArea() {

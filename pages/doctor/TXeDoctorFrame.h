@@ -3,6 +3,7 @@
 // the buttons of the printer tests and service commands (status and error codes, cutter,
 // calibration, print head, buzzer, dump mode and capture, communication timing).
 #include "gui/LanguageTextHolder.h"
+#include "gui/FileDialogs.h"
 
 #include <QFrame>
 
@@ -11,7 +12,6 @@
 #include <string>
 #include <vector>
 
-class QFileDialog;
 class QGroupBox;
 class QPlainTextEdit;
 class QProgressBar;
@@ -127,7 +127,7 @@ public:
     QPushButton* Btn_CmdClear = nullptr;
     QPushButton* Btn_IgnoreBAS = nullptr;
     QPushButton* Btn_DumpToFile = nullptr;
-    QFileDialog* mSaveDialog = nullptr;
+    TLazyFileDialog mSaveDialog{this, "mSaveDialog", QFileDialog::AcceptSave};
 
     // Own fields.
     int DumpModeOn = 0;
@@ -166,4 +166,5 @@ private:
 
     bool busy_ = false;
     int lastEntryBlock_ = 0;   // the memo block where the last log entry starts
+    int buttonHeight_ = 0;   // of the page's buttons; room for a caption on two lines
 };

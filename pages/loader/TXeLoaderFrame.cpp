@@ -167,11 +167,6 @@ TXeLoaderFrame::TXeLoaderFrame(QWidget* parent)
     outer->addLayout(top);
     outer->addWidget(PageCtrl_Main, 1);
 
-    mOpenDialog = new QFileDialog(this);
-    mOpenDialog->setObjectName("mOpenDialog");
-    mSaveDialog = new QFileDialog(this);
-    mSaveDialog->setObjectName("mSaveDialog");
-    mSaveDialog->setAcceptMode(QFileDialog::AcceptSave);
     mFontDialog = new QFontDialog(this);
     mFontDialog->setObjectName("mFontDialog");
 

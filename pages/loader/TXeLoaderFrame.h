@@ -4,6 +4,7 @@
 #include "pages/loader/DownloadCommands.h"
 #include "platform/FileRead.h"
 #include "gui/LanguageTextHolder.h"
+#include "gui/FileDialogs.h"
 
 #include <QFrame>
 
@@ -13,7 +14,6 @@
 #include <vector>
 
 class QDialog;
-class QFileDialog;
 class QFontDialog;
 class QGroupBox;
 class QLabel;
@@ -155,8 +155,8 @@ public:
     QLabel* Lbl_AutoFileCopyText = nullptr;
     QPushButton* Btn_EnableAutoFileCopy = nullptr;
     QPushButton* Btn_DisableAutoFileCopy = nullptr;
-    QFileDialog* mOpenDialog = nullptr;
-    QFileDialog* mSaveDialog = nullptr;
+    TLazyFileDialog mOpenDialog{this, "mOpenDialog", QFileDialog::AcceptOpen};
+    TLazyFileDialog mSaveDialog{this, "mSaveDialog", QFileDialog::AcceptSave};
     QFontDialog* mFontDialog = nullptr;
 
     // Root node number `root` of the tree (0 "Label" ... 8 "Memory").

@@ -157,10 +157,10 @@ void TXeLoaderFrame::WriteDownloadListToFile(const std::string& path) {
 }
 
 void TXeLoaderFrame::Btn_FWClick() {
+    mOpenDialog.SetDirectory(QString::fromStdString(platform::ProgramFolder()));
     SetDialogFileName(*mOpenDialog, "");
     SetDialogFilter(*mOpenDialog, "*.bin (binary file)|*.bin|*.* |*.*");
     mOpenDialog->setFileMode(QFileDialog::ExistingFile);
-    mOpenDialog->setDirectory(QString::fromStdString(platform::ProgramFolder()));
     std::string path;
     if (!RunFileDialog(*mOpenDialog, path)) return;
     const std::string image = loaderdl::ReadFileOrThrow(path, platform::FileKind::Firmware);

@@ -193,11 +193,6 @@ TXeUpdateFrame::TXeUpdateFrame(QWidget* parent) : QFrame(parent) {
     }
     Btn_Stop = MakeButton(this, "Btn_Stop", "Stop", {608, y + 4, 130, 28}, true);
 
-    mOpenDialog = new QFileDialog(this);
-    mOpenDialog->setObjectName("mOpenDialog");
-    mOpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
-    mOpenDialog->setFileMode(QFileDialog::ExistingFile);
-
     connect(Btn_FW, &QPushButton::clicked, this, &TXeUpdateFrame::Btn_FWClick);
     connect(Btn_LcdFW, &QPushButton::clicked, this, &TXeUpdateFrame::Btn_LcdFWClick);
     connect(Btn_LcdGraphic, &QPushButton::clicked, this, &TXeUpdateFrame::Btn_LcdGraphicClick);

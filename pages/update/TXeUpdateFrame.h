@@ -5,6 +5,7 @@
 #include "platform/FileRead.h"
 #include "pages/update/ctrl/cCtrlPrinter.h"
 #include "gui/LanguageTextHolder.h"
+#include "gui/FileDialogs.h"
 
 #include <QFrame>
 
@@ -15,7 +16,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QFileDialog;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -68,7 +68,7 @@ public:
     QPushButton* Btn_ObjDownload_Update = nullptr;
     QPushButton* Btn_Stop = nullptr;
     QComboBox* CbbNetAdapter = nullptr;
-    QFileDialog* mOpenDialog = nullptr;
+    TLazyFileDialog mOpenDialog{this, "mOpenDialog", QFileDialog::AcceptOpen, QFileDialog::ExistingFile};
 
     // Own fields.
     bool Busy = false;

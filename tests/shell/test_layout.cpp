@@ -1,7 +1,8 @@
 // Windows, pages, tabs and dialogs at their design sizes: captions and values shown whole in
-// English and German, grids with a header of their own, the update page's row buttons and the
-// object-download composer's placement. Fonts: the DejaVu faces of fonts-dejavu-core stand in
-// for Arial (they run wider, so what fits with them fits with Arial).
+// every desktop language, wrapped captions with the height of their lines, grids with a header
+// of their own, the update page's row buttons and the object-download composer's placement.
+// Fonts: the faces the tools use for Arial (the URW metric clone, whose lines are taller than
+// Arial's), so what fits here fits with Arial too.
 //
 // With MORVIN_SCREENSHOTS set to a folder, every window looked at is also saved there as PNG.
 #include "pages/config/TXeConfigFrame.h"
@@ -14,6 +15,7 @@
 #include "pages/loader/fonts/TSelectFontTypeForm.h"
 #include "pages/loader/fonts/TfrmDownloadTTFSelect.h"
 #include "pages/update/TXeUpdateFrame.h"
+#include "gui/Application.h"
 #include "gui/CaptionStyle.h"
 #include "gui/FileDialogs.h"
 #include "shell/TForm_Version.h"
@@ -58,9 +60,7 @@ namespace {
 
 using startuptest::Texts;
 
-void UseDejaVuForArial() {
-    for (const char* family : {"Arial", "Arial Narrow"}) QFont::insertSubstitution(family, "DejaVu Sans");
-}
+void UseToolFaces() { UseLatinFacesForArial(); }
 
 int TextWidth(const QWidget* w, const QString& text) { return QFontMetrics(w->font()).horizontalAdvance(text); }
 
@@ -89,11 +89,9 @@ Texts CutControls(QWidget* root) {
             for (const QString& line : label->text().split('\n'))
                 if (TextWidth(label, line) > label->contentsRect().width() - 2 * label->margin()) report(label, line);
         } else if (auto* button = qobject_cast<QPushButton*>(w)) {
-            QStyleOptionButton option;
-            option.initFrom(button);
-            option.text = button->text();
-            const QRect inside = style->subElementRect(QStyle::SE_PushButtonContents, &option, button);
-            // On one line, or broken at blanks onto lines the button has room for.
+            // On one line, or broken at blanks onto lines the button has room for, clear of
+            // the button's bevel by the style's margin.
+            const QRect inside = TCaptionStyle::CaptionRoom(*button);
             if (TextWidth(button, button->text()) > inside.width() &&
                 TCaptionStyle::WrappedCaptionRect(QFontMetrics(button->font()), button->text(), inside, button->rect())
                     .isEmpty())
@@ -219,7 +217,7 @@ Texts LookAtModal(const std::function<void()>& open, const std::string& view) {
 
 class Layout : public startuptest::ToolFolder {
 protected:
-    Layout() : ToolFolder("MorvinTool") { UseDejaVuForArial(); }
+    Layout() : ToolFolder("MorvinTool") { UseToolFaces(); }
     void TearDown() override {
         TXeLoaderFrame::SetDialogHook({});
         fonts::SetModalHook({});
@@ -241,7 +239,12 @@ protected:
         auto add = [&cut](const Texts& more) { cut.insert(cut.end(), more.begin(), more.end()); };
         add(LookAtModal([&] { f.mi_HelpClick(); }, view + "-version"));
         if (tool == TTool::Config) add(LookAtModal([&] { f.mi_PortClick(); }, view + "-port"));
-        if (tool == TTool::Doctor) add(LookAtModal([&] { f.mi_CustomizeClick(); }, view + "-customize"));
+        if (tool == TTool::Doctor) {
+            add(LookAtModal([&] { f.mi_CustomizeClick(); }, view + "-customize"));
+            // The command area below the reply log, as Command Mode shows it.
+            f.DoctorFrame->Btn_CmdModeClick();
+            add(LookAt(&f, view + "-commands"));
+        }
         if (tool == TTool::Loader) add(LookAtLoaderDialogs(*f.LoaderFrame, view));
         if (tool == TTool::Update) {
             // The composer behind the update page.
@@ -610,7 +613,7 @@ TEST_F(Layout, UpdateFileLabelsFollowTheirCaptions) {
 // Qt's own dialogs in the desktop's language: the file dialog, the font dialog and the
 // message boxes' buttons, from Qt's translations for the locale.
 TEST(QtDialogs, SpeakTheDesktopsLanguage) {
-    UseDejaVuForArial();
+    UseToolFaces();
     const struct {
         const char* locale;
         const char* yes;
@@ -665,7 +668,7 @@ TEST(QtDialogs, SpeakTheDesktopsLanguage) {
 
 // The delimiter choices name their character in brackets and quotes.
 TEST(DelimiterChoice, ItemsNameTheirCharacter) {
-    UseDejaVuForArial();
+    UseToolFaces();
     TSelectDelimiterForm dialog(nullptr);
     Texts items;
     for (int i = 0; i < dialog.Cbo_Delimiter->count(); ++i) items.push_back(dialog.Cbo_Delimiter->itemText(i).toStdString());

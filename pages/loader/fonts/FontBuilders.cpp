@@ -201,6 +201,10 @@ void AddInstalledTrueTypeFont(TFontHost& host) {
     WriteTrueTypeDownload(host, id, name, bytes, false);
 }
 
+void TFontHost::SetOpenDialogFolder(const std::string& folder) {
+    OpenDialog().setDirectory(QString::fromStdString(folder));
+}
+
 void AddTrueTypeFontFile(TFontHost& host) {
     QFileDialog& dialog = host.OpenDialog();
     SetDialogFileName(dialog, "");
@@ -216,8 +220,8 @@ void AddTrueTypeFontFile(TFontHost& host) {
 }
 
 void AddTrueTypeTable(TFontHost& host) {
+    host.SetOpenDialogFolder(platform::ProgramFolder() + "TTF_Table/");
     QFileDialog& dialog = host.OpenDialog();
-    dialog.setDirectory(QString::fromStdString(platform::ProgramFolder() + "TTF_Table/"));
     SetDialogFilter(dialog, "*.bin (True Type Font Table)|*.bin|*.* |*.*");
     std::string path;
     if (!RunFileDialog(dialog, path)) return;

@@ -28,6 +28,8 @@ public:
     virtual void RefreshTargetView() = 0;
     // The page's open dialog, and its font dialog (nullptr: the builders make their own).
     virtual QFileDialog& OpenDialog() = 0;
+    // Sets the folder the open dialog shows next.
+    virtual void SetOpenDialogFolder(const std::string& folder);
     virtual QFontDialog* FontDialog() = 0;
     // The download list.
     virtual const std::vector<std::string>& EntryTypes() = 0;

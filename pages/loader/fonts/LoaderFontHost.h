@@ -32,6 +32,9 @@ public:
     }
     void RefreshTargetView() override { page_.Btn_RefreshClick(); }
     QFileDialog& OpenDialog() override { return *page_.mOpenDialog; }
+    void SetOpenDialogFolder(const std::string& folder) override {
+        page_.mOpenDialog.SetDirectory(QString::fromStdString(folder));
+    }
     QFontDialog* FontDialog() override { return page_.mFontDialog; }
     const std::vector<std::string>& EntryTypes() override { return TXeLoaderFrame::DownloadTypes; }
     const std::vector<std::string>& EntryNames() override { return TXeLoaderFrame::DownloadNames; }

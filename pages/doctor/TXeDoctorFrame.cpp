@@ -10,7 +10,6 @@
 #include "platform/ProgramFile.h"
 #include "printer/TGlobalData.h"
 #include "printer/VorlaPrinter.h"
-#include "printer/cFunc.h"
 #include "gui/CaptionStyle.h"
 #include "gui/ExchangeGuard.h"
 #include "gui/FileDialogs.h"

@@ -322,7 +322,7 @@ TEST(PrinterSimulator, AnswersTheSearchQuestion) {
 }
 
 // Holding the input makes the host's writes stall once the line is full; releasing it lets
-// everything through in order. Unread replies can be thrown away. Unplugging makes the host's reads and writes fail at once.
+// everything through in order, and a hold after a count stops exactly there. Unread replies can be thrown away. Unplugging makes the host's reads and writes fail at once.
 TEST(PrinterSimulator, StallsAndUnplugs) {
     PrinterSimulator sim;
     sim.ClearRules();
@@ -344,6 +344,20 @@ TEST(PrinterSimulator, StallsAndUnplugs) {
     ASSERT_LT(sent.size(), 512u * 10000);   // the line filled up
     EXPECT_EQ(sim.ReceivedBytes(), 0u);
     sim.HoldInput(false);
+    ASSERT_TRUE(sim.WaitForBytes(sent.size()));
+    EXPECT_EQ(sim.Received(), sent);
+
+    // Holding by itself after a count takes no byte past it, even from one waiting read.
+    sim.HoldInput(true);
+    const std::string more(100, 'z');
+    ASSERT_EQ(::write(fd, more.data(), more.size()), static_cast<ssize_t>(more.size()));
+    sim.HoldInputAfter(sent.size() + 40);
+    sim.HoldInput(false);
+    ASSERT_TRUE(sim.WaitForBytes(sent.size() + 40));
+    EXPECT_EQ(sim.ReceivedBytes(), sent.size() + 40);
+    sim.HoldInputAfter(0);
+    sim.HoldInput(false);
+    sent += more;
     ASSERT_TRUE(sim.WaitForBytes(sent.size()));
     EXPECT_EQ(sim.Received(), sent);
 

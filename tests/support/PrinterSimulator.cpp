@@ -860,14 +860,17 @@ void PrinterSimulator::Run() {
             [[maybe_unused]] auto r = ::read(s.wakeFd, &v, sizeof v);
         }
         // Input is taken under the lock and only while not held: a hold that was asked for while
-        // poll() waited (or while it returned) keeps the bytes on the line from then on.
+        // poll() waited (or while it returned) keeps the bytes on the line from then on. A read
+        // stops at the byte count that holds input by itself, so what follows stays on the line.
         auto take = [&](int fd, bool socket) -> ssize_t {
             std::lock_guard<std::mutex> l(s.m);
             if (s.hold) {
                 errno = EAGAIN;
                 return -1;
             }
-            return socket ? ::recv(fd, buf.data(), buf.size(), MSG_DONTWAIT) : ::read(fd, buf.data(), buf.size());
+            size_t room = buf.size();
+            if (s.holdAfterBytes > s.bytes) room = std::min(room, s.holdAfterBytes - s.bytes);
+            return socket ? ::recv(fd, buf.data(), room, MSG_DONTWAIT) : ::read(fd, buf.data(), room);
         };
         if (ptyIndex >= 0 && (fds[ptyIndex].revents & POLLIN)) {
             ssize_t n = take(fds[ptyIndex].fd, false);

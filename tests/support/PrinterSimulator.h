@@ -143,8 +143,8 @@ public:
     // before the call returns: no byte is read after it, even by a read the thread was about
     // to make.
     void HoldInput(bool hold);
-    // Holds input by itself as soon as `bytes` in all have arrived (0: never), so a test can
-    // act at that point of a transfer however fast the host writes.
+    // Holds input by itself once `bytes` in all have arrived (0: never), reading no byte past
+    // them, so a test can act at that point of a transfer however fast the host writes.
     void HoldInputAfter(size_t bytes);
     // How the line hands every reply over from now on: in bursts of burstBytes, gapMs apart
     // (1 byte and a byte's time at a baud rate for a serial line). 0 bytes: as scheduled.

@@ -6,15 +6,13 @@
 #include "pages/update/ctrl/ThreadUpdateFW.h"
 #include "platform/Clock.h"
 #include "platform/PortDevice.h"
-#include "platform/Roots.h"
 #include "printer/TCom.h"
 #include "tests/support/PrinterSimulator.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/QueuedPtyLine.h"
 #include "tests/support/TestClock.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -149,77 +147,6 @@ TEST(CloseTail, ALineThatSentNothingSinceItsOpenIsLeftAfterTheShortWait) {
     EXPECT_EQ(line.Discarded(), "\r\n~B\r\n\r\n");
 }
 
-// The same end on a real line: the device layer writes to a pseudo-terminal ("COM3") with the
-// simulator at its far end. A pseudo-terminal reports no output queue, so this line reports
-// what a USB serial adapter's driver does: the bytes the device layer handed over that the
-// printer has not taken yet. What the device layer itself counts as written since the open
-// decides the close's wait.
-class QueuedPtyLine {
-public:
-    QueuedPtyLine(testsupport::PrinterSimulator& sim, testsupport::TestClock& clock, int holdMs)
-        : sim_(sim), clock_(clock), holdMs_(holdMs), previousRoot_(platform::DevRoot()) {
-        EXPECT_FALSE(sim.StartPty().empty());
-        EXPECT_TRUE(sim.LinkPty(dev_.File("ttyS2")));
-        platform::SetDevRoot(dev_.Path().string());
-        previousOpener_ = platform::SetPortOpener([this](const std::string& name) -> std::unique_ptr<platform::PortDevice> {
-            auto device = platform::OpenDeviceNode(name);
-            if (!device) return nullptr;
-            return std::make_unique<Device>(*this, std::move(device));
-        });
-    }
-    ~QueuedPtyLine() {
-        platform::SetPortOpener(std::move(previousOpener_));
-        platform::SetDevRoot(previousRoot_);
-    }
-    long Discarded() const { return discarded_; }
-
-private:
-    class Device : public platform::PortDevice, public platform::OutputQueue {
-    public:
-        Device(QueuedPtyLine& line, std::unique_ptr<platform::PortDevice> device)
-            : line_(line), device_(std::move(device)), deviceQueue_(device_->Output()) {}
-        platform::IoResult Write(const void* data, size_t length) override {
-            const platform::IoResult r = device_->Write(data, length);
-            if (r.Status == platform::IoStatus::Done) line_.accepted_ += r.Count;
-            return r;
-        }
-        platform::IoResult Read(void* buffer, size_t size) override { return device_->Read(buffer, size); }
-        int Wait(int wanted, int ms) override { return device_->Wait(wanted, ms); }
-        bool SetSerialLine(int baud) override { return device_->SetSerialLine(baud); }
-        platform::OutputQueue* Output() override { return deviceQueue_ ? this : nullptr; }
-
-        // The close looks at the queue: the printer takes the rest holdMs after the close began.
-        long Queued() override {
-            if (!line_.closing_) {
-                line_.closing_ = true;
-                line_.clock_.At(line_.clock_.Time() + line_.holdMs_, [this] {
-                    line_.sim_.HoldInputAfter(0);
-                    line_.sim_.HoldInput(false);
-                    EXPECT_TRUE(line_.sim_.WaitForBytes(static_cast<size_t>(line_.accepted_)));
-                });
-            }
-            return std::max<long>(0, line_.accepted_ - static_cast<long>(line_.sim_.ReceivedBytes()));
-        }
-        void Discard() override { line_.discarded_ += Queued(); }
-        long WrittenSinceOpen() override { return deviceQueue_->WrittenSinceOpen(); }
-
-    private:
-        QueuedPtyLine& line_;
-        std::unique_ptr<platform::PortDevice> device_;
-        platform::OutputQueue* deviceQueue_;
-    };
-
-    testsupport::PrinterSimulator& sim_;
-    testsupport::TestClock& clock_;
-    int holdMs_;
-    testsupport::TempDir dev_;
-    std::string previousRoot_;
-    platform::PortOpener previousOpener_;
-    long accepted_ = 0;
-    long discarded_ = 0;
-    bool closing_ = false;
-};
-
 // A firmware transfer over the pseudo-terminal whose printer stops reading at the 128-byte
 // trailer and takes it a second after the close began: the close waits for it, and the
 // printer receives the whole transfer.
@@ -235,7 +162,16 @@ TEST(CloseTail, FirmwareTrailerHeldOnARealLineArrivesAfterTheClose) {
     const std::string all =
         Joined(FirmwareWrites(file, {static_cast<char>(crc & 0xFF), static_cast<char>(crc >> 8)}));
     sim.HoldInputAfter(all.size() - 127);
-    QueuedPtyLine line(sim, clock, 1000);
+    // The same end on a real line: the device layer writes to the pseudo-terminal ("COM3"),
+    // and what it counts itself as written since the open decides the close's wait. When the
+    // close first looks at the queue, the printer is set to take the rest a second later.
+    testsupport::QueuedPtyLine line(sim, "ttyS2", {.closeAsks = [&clock, &sim](long written) {
+        clock.At(clock.Time() + 1000, [&sim, written] {
+            sim.HoldInputAfter(0);
+            sim.HoldInput(false);
+            EXPECT_TRUE(sim.WaitForBytes(static_cast<size_t>(written)));
+        });
+    }});
     {
         ThreadUpdateFW worker(&stream, strConnPara("COM", "COM3", 9600), 0);
         ASSERT_TRUE(WaitDone(worker));

@@ -3,87 +3,27 @@
 // port closed and what the line still held thrown away, never after the close's tail wait,
 // which belongs to a transfer that ended by itself.
 //
-// The printer is the simulator at the far end of a real pty (COM33). A pty reports no output
-// queue (TIOCOUTQ gives 0), while a USB serial adapter reports the bytes its driver still
-// holds; the line below adds that count: the bytes written since the open that the simulator
-// has not taken yet.
+// The printer is the simulator at the far end of a real pty (COM33), a line that reports the
+// output queue a USB serial adapter does (QueuedPtyLine).
 #include "SimulatedPrinters.h"
 #include "WorkerBytes.h"
 
 #include "pages/update/ctrl/ThreadUpdateFW.h"
 #include "platform/Asker.h"
-#include "platform/PortDevice.h"
+#include "tests/support/QueuedPtyLine.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/Wait.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <functional>
 #include <memory>
-#include <mutex>
 #include <poll.h>
 
 using namespace updatetest;
 using testsupport::PrinterSimulator;
 
 namespace {
-
-// The simulator's pty as a serial line with an output queue: the bytes the host wrote since
-// the open that the printer has not taken. Discarding flushes the pty.
-class QueueReportingLine : public platform::PortDevice, public platform::OutputQueue {
-public:
-    using WriteHook = std::function<void(long writtenSinceOpen)>;
-    QueueReportingLine(std::unique_ptr<platform::PortDevice> pty, PrinterSimulator& sim, WriteHook afterWrite)
-        : pty_(std::move(pty)), sim_(sim), takenAtOpen_(sim.ReceivedBytes()), afterWrite_(std::move(afterWrite)) {}
-
-    platform::IoResult Write(const void* data, size_t length) override {
-        platform::IoResult r = pty_->Write(data, length);
-        if (r.Status == platform::IoStatus::Done) written_ += r.Count;
-        if (afterWrite_) afterWrite_(written_);
-        return r;
-    }
-    platform::IoResult Read(void* buffer, size_t size) override { return pty_->Read(buffer, size); }
-    int Wait(int wanted, int ms) override { return pty_->Wait(wanted, ms); }
-    bool SetSerialLine(int baud) override { return pty_->SetSerialLine(baud); }
-    platform::OutputQueue* Output() override { return this; }
-
-    long Queued() override {
-        const long taken = static_cast<long>(sim_.ReceivedBytes() - takenAtOpen_);
-        return std::max(0L, written_.load() - taken - discarded_);
-    }
-    void Discard() override {
-        const long queued = Queued();
-        if (platform::OutputQueue* tty = pty_->Output()) tty->Discard();
-        discarded_ += queued;
-    }
-    long WrittenSinceOpen() override { return written_; }
-
-private:
-    std::unique_ptr<platform::PortDevice> pty_;
-    PrinterSimulator& sim_;
-    const size_t takenAtOpen_;
-    const WriteHook afterWrite_;
-    std::atomic<long> written_{0};
-    long discarded_ = 0;
-};
-
-// Opens every port as the simulator's queue-reporting line while it lives; afterWrite runs
-// on the writing thread after each write.
-class QueueReportingOpener {
-public:
-    explicit QueueReportingOpener(PrinterSimulator& sim, QueueReportingLine::WriteHook afterWrite = {}) {
-        previous_ = platform::SetPortOpener([&sim, afterWrite](const std::string& name) -> std::unique_ptr<platform::PortDevice> {
-            std::unique_ptr<platform::PortDevice> pty = platform::OpenDeviceNode(name);
-            if (!pty) return nullptr;
-            return std::make_unique<QueueReportingLine>(std::move(pty), sim, afterWrite);
-        });
-    }
-    ~QueueReportingOpener() { platform::SetPortOpener(std::move(previous_)); }
-
-private:
-    platform::PortOpener previous_;
-};
 
 // Answers the stalled-write question with "Continue": only Stop can end such a send.
 class KeepWaiting : public platform::Asker {
@@ -126,11 +66,11 @@ protected:
     // is set: the writer waits until the simulator has the write (an explicit signal), so the
     // rest stays queued in the line however fast the host writes.
     std::atomic<bool> holdAfterFirstWrite{false};
-    QueueReportingOpener opener{sim, [this](long written) {
+    testsupport::QueuedPtyLine line{sim, {.afterWrite = [this](long written) {
         if (!holdAfterFirstWrite.exchange(false)) return;
         ASSERT_TRUE(sim.WaitForBytes(static_cast<size_t>(written)));
         sim.HoldInput(true);
-    }};
+    }}};
     KeepWaiting keepWaiting;
     const TMemoryStream* stream = nullptr;
     std::unique_ptr<ThreadUpdateFW> worker;

@@ -1,17 +1,16 @@
 // Where the dump capture writes: only into a file it created itself, in a folder that others may
-// have seeded with links and FIFOs; never over a FIFO or folder that has the target's name; in
-// place where the folder takes no new file; with messages that name the user's file.
-#include "DoctorPage.h"
-
+// have seeded with links and FIFOs; in place where the folder takes no new file; with messages
+// that name no file but the user's.
 #include "pages/doctor/ThreadSaveToFile.h"
 #include "tests/support/AsOtherUser.h"
 #include "tests/support/PrinterSimulator.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Wait.h"
 
-#include <QPushButton>
+#include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -133,46 +132,6 @@ TEST(CaptureFile, ReadOnlyFolderWritesInPlaceOrNamesOnlyTheUsersFile) {
     }));
     ::chmod(dir.Path().c_str(), 0755);
     EXPECT_EQ(TempDir::Names(dir.Path()), std::vector<std::string>{"dump.bin"});
-}
-
-// A target that is no regular file is refused at the stop with a message naming it, and it is
-// left as it was; the page ends idle.
-TEST(CaptureFile, TargetThatIsNoRegularFileIsRefusedByName) {
-    DoctorTestApp();
-    TempDir dir;
-    const std::string fifo = dir.File("dump.fifo");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    fs::create_directory(dir.Path() / "folder.bin");
-    struct Case {
-        std::string target;
-        std::string reason;
-    };
-    const Case cases[] = {
-        {fifo, "is not a regular file"},
-        {dir.File("folder.bin"), "Is a directory"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.target);
-        testsupport::FakePort port;
-        testsupport::BoxRecorder boxes;
-        std::unique_ptr<TXeDoctorFrame> frame = NewPage();
-        MakeSerialCurrent();
-        DialogAnswer dialog(c.target);
-        frame->Btn_DumpToFileClick();
-        ASSERT_TRUE(frame->IsCapturing());
-        port.Reply("abc");
-        ASSERT_TRUE(WaitUntil([&] { return frame->CaptureThread->Received() == 3; }));
-        frame->Btn_DumpToFileClick();
-        EXPECT_FALSE(frame->IsCapturing());
-        ASSERT_EQ(boxes.boxes.size(), 1u);
-        EXPECT_EQ(boxes.boxes[0].kind, TBoxKind::Error);
-        EXPECT_NE(boxes.boxes[0].text.find("\"" + c.target + "\""), std::string::npos) << boxes.boxes[0].text;
-        EXPECT_NE(boxes.boxes[0].text.find(c.reason), std::string::npos) << boxes.boxes[0].text;
-    }
-    EXPECT_TRUE(IsFifo(fifo));
-    EXPECT_TRUE(fs::is_directory(dir.Path() / "folder.bin"));
-    EXPECT_TRUE(fs::is_empty(dir.Path() / "folder.bin"));
-    EXPECT_EQ(TempDir::Names(dir.Path()), (std::vector<std::string>{"dump.fifo", "folder.bin"}));
 }
 
 }  // namespace

@@ -240,7 +240,10 @@ bool SaveFileReplacing(const std::string& path, const std::string& bytes, FileAc
 FileSaveStream::~FileSaveStream() { Abandon(); }
 
 void FileSaveStream::Abandon() {
-    if (fd_ >= 0) Discard(dir_, fd_, temp_);
+    if (fd_ >= 0 && temp_.empty())
+        ::close(fd_);   // a file without a name goes with its descriptor
+    else if (fd_ >= 0)
+        Discard(dir_, fd_, temp_);
     fd_ = -1;
     if (dir_ >= 0) ::close(dir_);
     dir_ = -1;
@@ -265,7 +268,11 @@ bool FileSaveStream::Begin(const std::string& path, FileAccess access, std::stri
     bool exists = false;
     struct stat old {};
     if (SaveResult checked = CheckTarget(dir_, name_, path_, false, exists, old); !checked.ok) return fail(checked);
-    fd_ = CreateTemporary(dir_, temp_);
+    // A file without a name where the file system makes one: a capture that is killed leaves
+    // nothing behind. Elsewhere a temporary file under a random name.
+    temp_.clear();
+    fd_ = ::openat(dir_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd_ < 0) fd_ = CreateTemporary(dir_, temp_);
     if (fd_ < 0) {
         if (SaveResult result = NoTemporary(errno, exists, path_, inPlace_); !result.ok) return fail(result);
     }
@@ -285,6 +292,45 @@ bool FileSaveStream::Append(const char* bytes, size_t count) {
     return false;
 }
 
+namespace {
+
+// Gives a file made without a name a temporary name in dir, to be renamed over the target; a
+// file system or process that cannot link it gets a named copy. The descriptor then refers to
+// the named file.
+bool NameUnnamed(int dir, int& fd, std::string& tempName) {
+    const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tempName = TemporaryName();
+        if (::linkat(fd, "", dir, tempName.c_str(), AT_EMPTY_PATH) == 0) return true;
+        if (errno == EEXIST) continue;
+        if (::linkat(AT_FDCWD, proc.c_str(), dir, tempName.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+        if (errno != EEXIST) break;
+    }
+    tempName.clear();   // a name that was taken is someone else's
+    const int copy = CreateTemporary(dir, tempName);
+    if (copy < 0) {
+        tempName.clear();
+        return false;
+    }
+    char buffer[65536];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 || (n > 0 && !WriteAll(copy, std::string_view(buffer, static_cast<size_t>(n))))) {
+            Discard(dir, copy, tempName);
+            tempName.clear();
+            return false;
+        }
+        if (n == 0) break;
+        at += n;
+    }
+    ::close(fd);
+    fd = copy;
+    return true;
+}
+
+}  // namespace
+
 bool FileSaveStream::Commit(std::string* error) {
     if (!error_.empty() || dir_ < 0) {
         if (error) *error = error_.empty() ? "nothing to save" : error_;
@@ -296,7 +342,9 @@ bool FileSaveStream::Commit(std::string* error) {
     SaveResult result = CheckTarget(dir_, name_, path_, false, exists, old);
     if (result.ok && inPlace_)
         result = exists ? WriteInPlace(dir_, name_, path_, held_, access_) : Failed("create", EACCES);
-    else if (result.ok) {
+    else if (result.ok && temp_.empty() && !NameUnnamed(dir_, fd_, temp_))
+        result = Failed("link", errno);
+    if (result.ok && !inPlace_) {
         result = Publish(dir_, fd_, temp_, name_, SavedMode(access_, exists, old));
         fd_ = -1;   // closed, and the temporary file renamed or removed
     }

@@ -26,9 +26,10 @@ enum class FileAccess { KeepOrDefault, OwnerOnly };
 bool SaveFileReplacing(const std::string& path, const std::string& bytes, FileAccess access,
                        std::string* error = nullptr);
 
-// A save whose bytes arrive over time (a dump capture): they go straight into a new temporary
-// file in the target's folder, created exclusively under a random name and never through a
-// link, which replaces the target in one rename at Commit. The target must be a regular file or
+// A save whose bytes arrive over time (a dump capture): they go straight into a new file in the
+// target's folder, made without a name where the file system can (nothing is left if the
+// process is killed), else created exclusively under a random name and never through a link;
+// it replaces the target in one rename at Commit. The target must be a regular file or
 // absent; it is checked at Begin and again at Commit, so a FIFO, device, socket or folder with
 // the name is refused and left as it is. In a folder that takes no new file, a writable target
 // is written in place at Commit as SaveFileReplacing does, the bytes being held in memory until

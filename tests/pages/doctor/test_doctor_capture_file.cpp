@@ -9,10 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -131,6 +133,25 @@ TEST(CaptureFile, ReadOnlyFolderWritesInPlaceOrNamesOnlyTheUsersFile) {
                error.find(dir.Path().string() + "/.") == std::string::npos;
     }));
     ::chmod(dir.Path().c_str(), 0755);
+    EXPECT_EQ(TempDir::Names(dir.Path()), std::vector<std::string>{"dump.bin"});
+}
+
+// A capture killed midway (the program ends without a stop) leaves the target as it was and no
+// file of its own in the folder.
+TEST(CaptureFile, KilledCaptureLeavesNothingBehind) {
+    TempDir dir;
+    const std::string target = dir.Write("dump.bin", "the last capture");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        NetworkCapture capture(target);
+        if (capture.Receive(std::string(10000, 'k'))) ::kill(::getpid(), SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    EXPECT_EQ(TempDir::Read(target), "the last capture");
     EXPECT_EQ(TempDir::Names(dir.Path()), std::vector<std::string>{"dump.bin"});
 }
 

@@ -39,6 +39,18 @@ public:
         QMetaObject::invokeMethod(app, [&] { answer = ask(); }, Qt::BlockingQueuedConnection);
         return answer;
     }
+    void Tell(const std::string& text) override {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app) return;
+        auto tell = [text] {
+            TExchangeScope busy;
+            ShowBox(TBoxKind::Plain, ApplicationTitle(), text);
+        };
+        if (QThread::currentThread() == app->thread())
+            tell();
+        else
+            QMetaObject::invokeMethod(app, tell, Qt::QueuedConnection);
+    }
 };
 
 TGuiAsker g_asker;

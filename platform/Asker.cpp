@@ -15,4 +15,8 @@ bool AskYesNo(const std::string& caption, const std::string& text) {
     return a ? a->AskYesNo(caption, text) : false;
 }
 
+void Tell(const std::string& text) {
+    if (Asker* a = g_asker.load()) a->Tell(text);
+}
+
 }  // namespace platform

@@ -84,6 +84,8 @@ uint64_t FileKindLimit(FileKind kind) {
     return 16 * kMiB;
 }
 
+std::string FileKindLimitText(FileKind kind) { return MiBText(FileKindLimit(kind)); }
+
 const char* FileKindName(FileKind kind) {
     switch (kind) {
         case FileKind::Firmware: return "firmware file";

@@ -24,6 +24,8 @@ enum class FileKind {
 
 // The largest file of the kind that is read, in bytes.
 uint64_t FileKindLimit(FileKind kind);
+// The limit as messages give it ("16 MiB").
+std::string FileKindLimitText(FileKind kind);
 // The kind's name in messages ("firmware file").
 const char* FileKindName(FileKind kind);
 

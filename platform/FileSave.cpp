@@ -7,6 +7,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <random>
+#include <string_view>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,10 +28,10 @@ std::string NameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool WriteAll(int fd, const char* bytes, size_t count) {
+bool WriteAll(int fd, std::string_view bytes) {
     size_t done = 0;
-    while (done < count) {
-        ssize_t n = ::write(fd, bytes + done, count - done);
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -45,7 +47,7 @@ bool WriteContent(int fd, const FileContent& content) {
     uint64_t written = 0;
     const bool ok = content.Write([&](const char* bytes, size_t count) {
         written += count;
-        return WriteAll(fd, bytes, count);
+        return WriteAll(fd, std::string_view(bytes, count));
     });
     if (ok && written != content.Size) errno = EIO;
     return ok && written == content.Size;
@@ -68,12 +70,17 @@ int OpenFolder(const std::string& path, int extraFlags) {
     return fd;
 }
 
-// Short temporary names of one length: "." "~" and eight letters or digits.
+// Short temporary names of one length: "." "~" and eight letters or digits, drawn from the
+// kernel's random source each time, so no one can tell the next name from the last ones.
 std::string TemporaryName() {
-    static thread_local std::mt19937_64 random{std::random_device{}()};
     static const char kChars[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    unsigned char bytes[8] = {};
+    if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+        static thread_local std::mt19937_64 fallback{std::random_device{}()};
+        for (unsigned char& b : bytes) b = static_cast<unsigned char>(fallback());
+    }
     std::string name = ".~";
-    for (int i = 0; i < 8; ++i) name += kChars[random() % (sizeof kChars - 1)];
+    for (unsigned char b : bytes) name += kChars[b % (sizeof kChars - 1)];
     return name;
 }
 
@@ -125,13 +132,14 @@ SaveResult WriteInPlace(int dir, const std::string& name, const std::string& sho
     return {};
 }
 
-// Saves name in the open folder dir; shown names the file in messages. Through an open folder
-// (refuseLinks) an entry on another file system than the folder's (a mount point) is not written.
-SaveResult SaveAt(int dir, const std::string& name, const std::string& shown, const FileContent& content,
-                  FileAccess access, bool refuseLinks) {
+// What a save finds under the target's name, looked at before the temporary file is made and
+// again before it replaces the target. Refused: a folder, a device node, FIFO or socket, a
+// write-protected file, a file on a read-only file system; through an open folder (refuseLinks)
+// also a link and an entry on another file system than the folder's (a mount point).
+SaveResult CheckTarget(int dir, const std::string& name, const std::string& shown, bool refuseLinks, bool& exists,
+                       struct stat& old) {
     if (name.empty() || name == "." || name == "..") return Failed("create", EISDIR);
-    struct stat old {};
-    bool exists = ::fstatat(dir, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    exists = ::fstatat(dir, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
     if (exists && S_ISLNK(old.st_mode)) {
         if (refuseLinks) return Failed("create", ELOOP);
         exists = ::fstatat(dir, name.c_str(), &old, 0) == 0;   // the file the link names
@@ -147,45 +155,86 @@ SaveResult SaveAt(int dir, const std::string& name, const std::string& shown, co
     if (exists && (old.st_mode & 0222) == 0) return Failed("write-protected file", EACCES);
     if (exists && ::faccessat(dir, name.c_str(), W_OK, AT_EACCESS) != 0)
         return errno == EROFS ? ReadOnlyFileSystem(shown) : Failed("write-protected file", EACCES);
+    return {};
+}
 
-    const mode_t mode = access == FileAccess::OwnerOnly ? 0600 : exists ? (old.st_mode & 07777) : DefaultMode();
-    std::string tempName;
+mode_t SavedMode(FileAccess access, bool exists, const struct stat& old) {
+    return access == FileAccess::OwnerOnly ? 0600 : exists ? (old.st_mode & 07777) : DefaultMode();
+}
+
+// A new temporary file in dir under a random name, created exclusively and never through a
+// link, 0600 so no one else reads it meanwhile. -1 with errno when the folder takes none.
+int CreateTemporary(int dir, std::string& tempName) {
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         tempName = TemporaryName();
-        // Created 0600, so no one else reads it meanwhile.
         fd = ::openat(dir, tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST) break;
     }
-    if (fd < 0) {
-        const int err = errno;
-        if ((err == EACCES || err == EPERM) && exists) return WriteInPlace(dir, name, shown, content, access);
-        if (err == EROFS) return ReadOnlyFileSystem(shown);
-        return Failed("create", err);
-    }
-    auto abandon = [&](const char* what) {
-        int err = errno;
-        ::close(fd);
-        ::unlinkat(dir, tempName.c_str(), 0);
-        return Failed(what, err);
-    };
-    if (!WriteContent(fd, content)) return abandon("write");
+    return fd;
+}
+
+// Why no temporary file could be made; a writable file in a folder that takes none is
+// written in place instead (inPlace).
+SaveResult NoTemporary(int err, bool exists, const std::string& shown, bool& inPlace) {
+    inPlace = (err == EACCES || err == EPERM) && exists;
+    if (inPlace) return {};
+    if (err == EROFS) return ReadOnlyFileSystem(shown);
+    return Failed("create", err);
+}
+
+// Closes and removes a temporary file that will not be used; keeps errno.
+void Discard(int dir, int fd, const std::string& tempName) {
+    const int err = errno;
+    if (fd >= 0) ::close(fd);
+    ::unlinkat(dir, tempName.c_str(), 0);
+    errno = err;
+}
+
+// Gives the filled temporary file its mode, makes it durable and renames it over name. The
+// temporary file is gone afterwards, whatever the result.
+SaveResult Publish(int dir, int fd, const std::string& tempName, const std::string& name, mode_t mode) {
     // A file system without Unix permissions (a FAT stick) may refuse the bits; the file's
     // contents matter more there than its mode, and a new file is already 0600.
-    if (mode != 0600 && ::fchmod(fd, mode) != 0 && errno != EPERM && errno != EOPNOTSUPP) return abandon("chmod");
-    if (::fsync(fd) != 0) return abandon("sync");
+    if (mode != 0600 && ::fchmod(fd, mode) != 0 && errno != EPERM && errno != EOPNOTSUPP) {
+        Discard(dir, fd, tempName);
+        return Failed("chmod", errno);
+    }
+    if (::fsync(fd) != 0) {
+        Discard(dir, fd, tempName);
+        return Failed("sync", errno);
+    }
     if (::close(fd) != 0) {
-        int err = errno;
-        ::unlinkat(dir, tempName.c_str(), 0);
-        return Failed("close", err);
+        Discard(dir, -1, tempName);
+        return Failed("close", errno);
     }
     if (::renameat(dir, tempName.c_str(), dir, name.c_str()) != 0) {
-        int err = errno;
-        ::unlinkat(dir, tempName.c_str(), 0);
-        return Failed("rename", err);
+        Discard(dir, -1, tempName);
+        return Failed("rename", errno);
     }
     ::fsync(dir);   // fails harmlessly on a folder opened only as a path
     return {};
+}
+
+// Saves name in the open folder dir; shown names the file in messages. Through an open folder
+// (refuseLinks) an entry on another file system than the folder's (a mount point) is not written.
+SaveResult SaveAt(int dir, const std::string& name, const std::string& shown, const FileContent& content,
+                  FileAccess access, bool refuseLinks) {
+    bool exists = false;
+    struct stat old {};
+    if (SaveResult checked = CheckTarget(dir, name, shown, refuseLinks, exists, old); !checked.ok) return checked;
+    std::string tempName;
+    const int fd = CreateTemporary(dir, tempName);
+    if (fd < 0) {
+        bool inPlace = false;
+        SaveResult result = NoTemporary(errno, exists, shown, inPlace);
+        return inPlace ? WriteInPlace(dir, name, shown, content, access) : result;
+    }
+    if (!WriteContent(fd, content)) {
+        Discard(dir, fd, tempName);
+        return Failed("write", errno);
+    }
+    return Publish(dir, fd, tempName, name, SavedMode(access, exists, old));
 }
 
 bool Report(const SaveResult& result, std::string* error) {
@@ -206,6 +255,122 @@ bool SaveFileReplacing(const std::string& path, const FileContent& content, File
     if (dir < 0) return Report(Failed("create", errno), error);
     const SaveResult result = SaveAt(dir, NameOf(path), path, content, access, false);
     ::close(dir);
+    return Report(result, error);
+}
+
+FileSaveStream::~FileSaveStream() { Abandon(); }
+
+void FileSaveStream::Abandon() {
+    if (fd_ >= 0 && temp_.empty())
+        ::close(fd_);   // a file without a name goes with its descriptor
+    else if (fd_ >= 0)
+        Discard(dir_, fd_, temp_);
+    fd_ = -1;
+    if (dir_ >= 0) ::close(dir_);
+    dir_ = -1;
+    held_.clear();
+    held_.shrink_to_fit();
+}
+
+bool FileSaveStream::Begin(const std::string& path, FileAccess access, std::string* error) {
+    Abandon();
+    path_ = path;
+    name_ = NameOf(path);
+    access_ = access;
+    inPlace_ = false;
+    error_.clear();
+    auto fail = [&](const SaveResult& result) {
+        Report(result, &error_);
+        Abandon();
+        return Report(result, error);
+    };
+    dir_ = OpenFolder(FolderOf(path), 0);
+    if (dir_ < 0) return fail(Failed("create", errno));
+    bool exists = false;
+    struct stat old {};
+    if (SaveResult checked = CheckTarget(dir_, name_, path_, false, exists, old); !checked.ok) return fail(checked);
+    // A file without a name where the file system makes one: a capture that is killed leaves
+    // nothing behind. Elsewhere a temporary file under a random name.
+    temp_.clear();
+    fd_ = ::openat(dir_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd_ < 0) fd_ = CreateTemporary(dir_, temp_);
+    if (fd_ < 0) {
+        if (SaveResult result = NoTemporary(errno, exists, path_, inPlace_); !result.ok) return fail(result);
+    }
+    return true;
+}
+
+bool FileSaveStream::Append(const char* bytes, size_t count) {
+    if (!error_.empty() || dir_ < 0) return false;
+    if (inPlace_) {
+        held_.append(bytes, count);
+        return true;
+    }
+    if (WriteAll(fd_, std::string_view(bytes, count))) return true;
+    // The disk is full or the file too large: the temporary file goes at once.
+    Report(Failed("write", errno), &error_);
+    Abandon();
+    return false;
+}
+
+namespace {
+
+// Gives a file made without a name a temporary name in dir, to be renamed over the target; a
+// file system or process that cannot link it gets a named copy. The descriptor then refers to
+// the named file.
+bool NameUnnamed(int dir, int& fd, std::string& tempName) {
+    const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tempName = TemporaryName();
+        if (::linkat(fd, "", dir, tempName.c_str(), AT_EMPTY_PATH) == 0) return true;
+        if (errno == EEXIST) continue;
+        if (::linkat(AT_FDCWD, proc.c_str(), dir, tempName.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+        if (errno != EEXIST) break;
+    }
+    tempName.clear();   // a name that was taken is someone else's
+    const int copy = CreateTemporary(dir, tempName);
+    if (copy < 0) {
+        tempName.clear();
+        return false;
+    }
+    char buffer[65536];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 || (n > 0 && !WriteAll(copy, std::string_view(buffer, static_cast<size_t>(n))))) {
+            Discard(dir, copy, tempName);
+            tempName.clear();
+            return false;
+        }
+        if (n == 0) break;
+        at += n;
+    }
+    ::close(fd);
+    fd = copy;
+    return true;
+}
+
+}  // namespace
+
+bool FileSaveStream::Commit(std::string* error) {
+    if (!error_.empty() || dir_ < 0) {
+        if (error) *error = error_.empty() ? "nothing to save" : error_;
+        return false;
+    }
+    // The name may have been taken by something else meanwhile.
+    bool exists = false;
+    struct stat old {};
+    SaveResult result = CheckTarget(dir_, name_, path_, false, exists, old);
+    if (result.ok && inPlace_)
+        result = exists ? WriteInPlace(dir_, name_, path_, WholeContent(held_), access_) : Failed("create", EACCES);
+    else if (result.ok && temp_.empty() && !NameUnnamed(dir_, fd_, temp_))
+        result = Failed("link", errno);
+    if (result.ok && !inPlace_) {
+        result = Publish(dir_, fd_, temp_, name_, SavedMode(access_, exists, old));
+        fd_ = -1;   // closed, and the temporary file renamed or removed
+    }
+    Report(result, &error_);
+    Abandon();
     return Report(result, error);
 }
 

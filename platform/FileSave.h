@@ -39,6 +39,43 @@ bool SaveFileReplacing(const std::string& path, const std::string& bytes, FileAc
 bool SaveFileReplacing(const std::string& path, const FileContent& content, FileAccess access,
                        std::string* error = nullptr);
 
+// A save whose bytes arrive over time (a dump capture): they go straight into a new file in the
+// target's folder, made without a name where the file system can (nothing is left if the
+// process is killed), else created exclusively under a random name and never through a link;
+// it replaces the target in one rename at Commit. The target must be a regular file or
+// absent; it is checked at Begin and again at Commit, so a FIFO, device, socket or folder with
+// the name is refused and left as it is. In a folder that takes no new file, a writable target
+// is written in place at Commit as SaveFileReplacing does, the bytes being held in memory until
+// then. A save left without Commit keeps the target as it was and removes its temporary file.
+class FileSaveStream {
+public:
+    FileSaveStream() = default;
+    ~FileSaveStream();
+    FileSaveStream(const FileSaveStream&) = delete;
+    FileSaveStream& operator=(const FileSaveStream&) = delete;
+
+    // False (and the reason in *error) when the target cannot take the save; Append and Commit
+    // then do nothing but report it.
+    bool Begin(const std::string& path, FileAccess access, std::string* error = nullptr);
+    // False once a write has failed; the reason comes from Commit.
+    bool Append(const char* bytes, size_t count);
+    // Replaces the target with everything appended. False with the first failure's reason.
+    bool Commit(std::string* error = nullptr);
+
+private:
+    void Abandon();
+
+    int dir_ = -1;
+    int fd_ = -1;
+    std::string path_;
+    std::string name_;
+    std::string temp_;
+    FileAccess access_ = FileAccess::KeepOrDefault;
+    bool inPlace_ = false;
+    std::string held_;    // in place: the bytes until Commit
+    std::string error_;   // the first failure; empty while all is well
+};
+
 // Reads a whole regular file; false when it does not exist, cannot be read or is not a regular
 // file. Opening never waits: a FIFO or a device with the name is refused at once.
 bool ReadWholeFile(const std::string& path, std::string& bytes);

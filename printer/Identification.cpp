@@ -5,7 +5,11 @@
 #include "printer/VorlaPrinter.h"
 #include "printer/cFunc.h"
 
+#include "platform/Asker.h"
 #include "platform/FileRead.h"
+
+#include <filesystem>
+#include <mutex>
 
 const char* const kEepromQueryCommand = "\r\n~~INTERNALCOMMANDM5,24\r\n";
 const char* const kLcdTypeQueryCommand = "\r\n^XSET,LCDTYPE,\r\n~B\r\n";
@@ -36,6 +40,23 @@ private:
     bool closed_ = false;
 };
 
+// A model file above its limit is refused with a message that names it, once for each state of
+// the file: the look-up runs for every printer identified.
+void TellModelFileRefused(const std::string& path, const std::string& message) {
+    static std::mutex mutex;
+    static std::string told;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    const auto time = std::filesystem::last_write_time(path, ec).time_since_epoch().count();
+    const std::string state = path + '\n' + std::to_string(size) + '\n' + std::to_string(time);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (state == told) return;
+        told = state;
+    }
+    platform::Tell(message);
+}
+
 }  // namespace
 
 std::string ResolutionFromEeprom(int value) {
@@ -56,7 +77,9 @@ std::string ResolutionFromEepromReply(const std::string& reply) {
 std::string LookupResolutionInFile(const std::string& xmlPath, const std::string& model) {
     // A regular file of bounded size only: a FIFO or a device with the name reads as no file.
     std::string text;
-    if (!platform::ReadFileOfKind(xmlPath, platform::FileKind::PrinterModels, text).ok()) return {};
+    const platform::FileReadResult read = platform::ReadFileOfKind(xmlPath, platform::FileKind::PrinterModels, text);
+    if (read.Status == platform::ReadStatus::TooLarge) TellModelFileRefused(xmlPath, read.Message);
+    if (!read.ok()) return {};
     const std::string pattern = "\"" + model + "\"";
     std::string line;
     size_t at = 0;

@@ -25,7 +25,9 @@ std::string ResolutionFromEepromReply(const std::string& reply);
 
 // Resolution text of the model from PrinterModel.xml in the current working folder; empty when
 // the file or the model is missing. The line holding the model in double quotes must be followed
-// by a line holding "<Resolution>"; the result is the three characters after it.
+// by a line holding "<Resolution>"; the result is the three characters after it. A file above the
+// model file's size limit is not read; a message that names it and the limit goes to the user
+// (platform::Tell), once for each state of the file.
 std::string LookupResolution(const std::string& model);
 // The same look-up in the given file.
 std::string LookupResolutionInFile(const std::string& xmlPath, const std::string& model);

@@ -113,15 +113,17 @@ using NameSet = std::unordered_set<std::string_view, LowerHash, LowerEqual>;
 }  // namespace
 
 IniFile::IniFile(const std::string& fileName, Content content, Writes writes, platform::FileKind kind)
-    : fileName_(fileName), writes_(writes) {
-    if (content != Content::Load) return;
+    : fileName_(fileName), writes_(writes), kind_(kind) {
+    // An existing file is read even when its contents are not wanted: one that cannot be read
+    // is never saved over, and a save keeps its line ends.
     std::string text;
     const platform::FileReadResult read = platform::ReadFileOfKind(fileName_, kind, text);
     if (read.ok()) {
-        Parse(text);
+        if (text.find('\n') != std::string::npos && text.find("\r\n") == std::string::npos) lineEnd_ = "\n";
+        if (content == Content::Load) Parse(text);
     } else if (read.Status != platform::ReadStatus::Missing) {
         loadError_ = read.Message;
-        keepFile_ = read.Status == platform::ReadStatus::TooLarge;
+        keepFile_ = true;
     }
 }
 
@@ -323,7 +325,7 @@ void IniFile::DeleteKey(const std::string& section, const std::string& key) {
 std::string IniFile::Text() const {
     std::string text;
     for (const Line& line : lines_) {
-        if (line.kind != Other) {
+        if (line.kind != Other || lineEnd_ == "\n") {
             text += line.text;
         } else {
             for (char c : line.text) {
@@ -331,16 +333,23 @@ std::string IniFile::Text() const {
                 text += c;
             }
         }
-        text += "\r\n";
+        text += lineEnd_;
     }
     return text;
 }
 
 void IniFile::UpdateFile() {
-    // A file that was too large to read would lose every key it holds.
-    if (keepFile_) throw IniFileError("Unable to write to " + fileName_);
+    const std::string refused = "Unable to write to " + fileName_ + ": ";
+    // A file that could not be read would lose every key it holds.
+    if (keepFile_) throw IniFileError(refused + "it could not be read, so it is kept as it is. " + loadError_);
+    const std::string text = Text();
+    // Nor is a file written that its next read would refuse.
+    if (text.size() > platform::FileKindLimit(kind_))
+        throw IniFileError(refused + "it would be larger than " + platform::FileKindLimitText(kind_) + ", the most a " +
+                           platform::FileKindName(kind_) + " may hold");
     auto access = ownerOnly_ ? platform::FileAccess::OwnerOnly : platform::FileAccess::KeepOrDefault;
-    if (!platform::SaveFileReplacing(fileName_, Text(), access)) throw IniFileError("Unable to write to " + fileName_);
+    std::string error;
+    if (!platform::SaveFileReplacing(fileName_, text, access, &error)) throw IniFileError(refused + error);
 }
 
 void IniFile::Changed() {

@@ -9,7 +9,8 @@
 //   trailing blanks.
 // - Integers read like StrToIntDef (decimal, "$" or "0x" hex), booleans as "integer != 0";
 //   a missing key or a value that is not a number reads as the default.
-// - Lines end in CR LF when written; LF alone (and CR LF) is accepted when read.
+// - Lines end in CR LF when written, or in LF alone when the file being replaced used LF alone
+//   throughout; both are accepted when read.
 // - Keys and sections keep their file order; a new key goes to the end of its section, a new
 //   section to the end of the file. Comment lines (";") and other lines are kept as they are.
 // - A value written with CR, LF or NUL bytes has each replaced by a blank, so no value can add
@@ -18,11 +19,12 @@
 // - Saving writes a temporary file beside the file and renames it over the old one: the old file
 //   is never deleted or truncated first. With OwnerOnly the saved file is readable by its owner
 //   only (0600); otherwise an existing file keeps its permission bits. A write-protected file is
-//   not replaced ("Unable to write to ..."); a writable file in a folder that takes no temporary
-//   file is written in place.
+//   not replaced; a writable file in a folder that takes no temporary file is written in place.
+//   A refused save raises "Unable to write to <file name>: " and the reason.
 // - Reading takes regular files only and never waits: a FIFO or device reads as an empty file.
-//   A file above its kind's size limit reads as an empty file too, and is then never saved
-//   over (its keys would be lost): LoadError() tells why.
+//   A file above its kind's size limit, or one that may not be read, reads as an empty file
+//   too. An existing file that could not be read is never saved over (its keys would be lost):
+//   LoadError() tells why. Nor is a file saved above its kind's size limit.
 // - Reading is linear in the file's size: consecutive comment and other lines are kept as one
 //   block, and lookups go through an index built once after the lines change.
 // - In write-through mode (the default, as the profile functions work) every write reaches the
@@ -44,10 +46,12 @@ public:
 
 class IniFile {
 public:
-    enum class Content { Load, Empty };   // Empty: start from nothing, ignoring any existing file
+    enum class Content { Load, Empty };   // Empty: start from nothing, whatever the file holds
     enum class Writes { WriteThrough, Buffered };
 
     // Reads the file if it exists and is readable; a missing or unreadable file is an empty one.
+    // Empty still looks at an existing file: one that cannot be read is not saved over, and
+    // the save keeps its line ends.
     explicit IniFile(const std::string& fileName, Content content = Content::Load,
                      Writes writes = Writes::WriteThrough,
                      platform::FileKind kind = platform::FileKind::Settings);
@@ -77,9 +81,10 @@ public:
     void EraseSection(const std::string& section);
     void DeleteKey(const std::string& section, const std::string& key);
 
-    // Writes the whole file (temporary file + rename). Throws IniFileError on failure.
+    // Writes the whole file (temporary file + rename). Throws IniFileError on failure, and for a
+    // file that could not be read or whose text is above its kind's size limit.
     void UpdateFile();
-    // The file's text as it would be saved (CR LF line ends).
+    // The file's text as it would be saved (CR LF line ends, or the LF of the file read).
     std::string Text() const;
 
 private:
@@ -111,6 +116,8 @@ private:
 
     std::string fileName_;
     Writes writes_;
+    platform::FileKind kind_;
+    std::string lineEnd_ = "\r\n";
     bool ownerOnly_ = false;
     bool keepFile_ = false;    // an existing file that could not be read: never saved over
     std::string loadError_;

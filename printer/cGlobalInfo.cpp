@@ -140,7 +140,8 @@ void cGlobalInfo::SaveConfigFile(const std::string& fileName) {
     const std::string name = fileName.empty() ? OwnIniFileName() : fileName;
     IniHolder holder{Ini};
     // A fresh file holding only what this save writes; it replaces the old one in one rename,
-    // readable by its owner only since it holds network keys and PINs.
+    // readable by its owner only since it holds network keys and PINs. An old file that could
+    // not be read is kept, and the save raises the INI class's error.
     Ini = std::make_unique<IniFile>(name, IniFile::Content::Empty, IniFile::Writes::Buffered);
     Ini->SetOwnerOnly(true);
     Ini->WriteString(kMain, "APName", kAppName);

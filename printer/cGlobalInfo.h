@@ -23,7 +23,8 @@ public:
     std::string LoadError;
     // Writes DataInfo to the file (empty name: the program's own ".ini"), replacing it whole.
     // The old file stays until the new one is complete; the file is readable by its owner only.
-    // Throws IniFileError when the file cannot be written.
+    // Throws IniFileError when the file cannot be written, and for an existing file that could
+    // not be read (it is never written over).
     void SaveConfigFile(const std::string& fileName);
 
     // Every [PrinterConfig] and [PrinterIO] key on the INI object of the load or save.

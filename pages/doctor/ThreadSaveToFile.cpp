@@ -1,12 +1,10 @@
 #include "pages/doctor/ThreadSaveToFile.h"
 
 #include "platform/Clock.h"
+#include "platform/FileSave.h"
 #include "printer/TCom.h"
 
-#include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <vector>
 
 ThreadSaveToFile::ThreadSaveToFile(bool createSuspended, std::string fileName, strConnPara connection)
@@ -29,67 +27,12 @@ void ThreadSaveToFile::WaitFor() {
     if (thread_.joinable()) thread_.join();
 }
 
-namespace {
-
-// The capture goes to a temporary file beside the target as it arrives, so memory stays bounded
-// however long the printer sends; once it ends the file is renamed over the target, so an old
-// file stays whole until the new one is. A target that cannot be written is left alone.
-class CaptureFile {
-public:
-    explicit CaptureFile(const std::string& target) : target_(target) {
-        const std::filesystem::path t(target);
-        temp_ = t.parent_path() / (".capture-" + std::to_string(reinterpret_cast<uintptr_t>(this) % 1000000) + ".tmp");
-        out_.open(temp_, std::ios::binary | std::ios::trunc);
-    }
-    ~CaptureFile() {
-        if (!committed_) {
-            out_.close();
-            std::error_code ec;
-            std::filesystem::remove(temp_, ec);
-        }
-    }
-    void Append(const char* bytes, size_t count) {
-        if (out_) out_.write(bytes, static_cast<std::streamsize>(count));
-    }
-    bool Commit(std::string& error) {
-        namespace fs = std::filesystem;
-        out_.flush();
-        const bool written = static_cast<bool>(out_);
-        out_.close();
-        if (!written) {
-            error = "cannot write " + temp_.string();
-            return false;
-        }
-        std::error_code ec;
-        const fs::file_status old = fs::status(target_, ec);
-        if (fs::exists(old)) {
-            const fs::perms p = old.permissions();
-            if ((p & fs::perms::owner_write) == fs::perms::none) {
-                error = "write-protected: " + target_;
-                return false;
-            }
-            fs::permissions(temp_, p, ec);
-        }
-        fs::rename(temp_, target_, ec);
-        if (ec) {
-            error = ec.message();
-            return false;
-        }
-        committed_ = true;
-        return true;
-    }
-
-private:
-    std::string target_;
-    std::filesystem::path temp_;
-    std::ofstream out_;
-    bool committed_ = false;
-};
-
-}  // namespace
-
 void ThreadSaveToFile::Execute() {
-    CaptureFile file(FileName);
+    // The capture goes to the file as it arrives, so memory stays bounded however long the
+    // printer sends; the file replaces the target only once the capture ends, so an old file
+    // stays whole until the new one is. A target that cannot take it is reported at the end.
+    platform::FileSaveStream file;
+    file.Begin(FileName, platform::FileAccess::KeepOrDefault);
     const std::string kind = ToUpperText(Connection.Interface);
     if (kind == "USB") {
         Printer.OpenUsbPort(Connection.UsbPath);
@@ -115,6 +58,6 @@ void ThreadSaveToFile::Execute() {
         std::memset(buffer.data(), 0, buffer.size());
     }
     Printer.ClosePort();
-    saved_ = file.Commit(saveError_);
+    saved_ = file.Commit(&saveError_);
     Done_ = true;
 }

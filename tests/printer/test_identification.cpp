@@ -2,6 +2,7 @@
 // the firmware letters, the PrinterModel.xml look-up, and the port closed on every way out.
 #include "printer/Identification.h"
 
+#include "platform/Asker.h"
 #include "platform/FileRead.h"
 #include "platform/Roots.h"
 #include "printer/ConversionError.h"
@@ -192,6 +193,33 @@ TEST(Identification, ModelFileThatIsNoRegularFileIsNotRead) {
         out << "\n<Model Name=\"VR-340\">\n<Resolution>203</Resolution>\n";
     }
     EXPECT_EQ(LookupResolutionInFile(big, "VR-340"), "");
+}
+
+// A model file above its limit is refused with a message naming it and the limit, told once
+// however many printers are identified, and again once the file has changed.
+TEST(Identification, ModelFileAboveTheLimitIsReportedByName) {
+    struct Told : platform::Asker {
+        Told() { platform::SetAsker(this); }
+        ~Told() override { platform::SetAsker(nullptr); }
+        bool AskYesNo(const std::string&, const std::string&) override { return false; }
+        void Tell(const std::string& text) override { messages.push_back(text); }
+        std::vector<std::string> messages;
+    } told;
+    TempDir dir;
+    const std::string big = dir.File("PrinterModel.xml");
+    const std::string padding(platform::FileKindLimit(platform::FileKind::PrinterModels), ' ');
+    std::ofstream(big, std::ios::binary) << "<Model Name=\"VR-340\">\n<Resolution>203</Resolution>\n" << padding;
+    EXPECT_EQ(LookupResolutionInFile(big, "VR-340"), "");
+    EXPECT_EQ(LookupResolutionInFile(big, "VR-310"), "");
+    const std::vector<std::string> once = {"\"" + big + "\" is larger than 16 MiB, the most a printer model file may hold."};
+    EXPECT_EQ(told.messages, once);
+    std::ofstream(big, std::ios::binary | std::ios::app) << "more";
+    EXPECT_EQ(LookupResolutionInFile(big, "VR-340"), "");
+    EXPECT_EQ(told.messages.size(), 2u);
+    // Within the limit again: read, and nothing to tell.
+    std::ofstream(big, std::ios::binary | std::ios::trunc) << "<Model Name=\"VR-340\">\n<Resolution>203</Resolution>\n";
+    EXPECT_EQ(LookupResolutionInFile(big, "VR-340"), "203");
+    EXPECT_EQ(told.messages.size(), 2u);
 }
 
 TEST_F(IdentificationTest, NativeReplySendsThreeCommandsAndIdentifies) {

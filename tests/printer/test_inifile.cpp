@@ -113,18 +113,19 @@ TEST(IniFileWrite, KeepsFileOrderAndOtherLines) {
     ini.WriteBool("Three", "Flag", true);     // new section at the end
     ini.WriteBool("Three", "Off", false);
     ini.UpdateFile();
+    // The file's LF line ends stay.
     EXPECT_EQ(TempDir::Read(path),
-              "; header comment\r\n"
-              "[One]\r\n"
-              "A=1\r\n"
-              "b=20\r\n"
-              "New=5\r\n"
-              "\r\n"
-              "[Two]\r\n"
-              "C=3\r\n"
-              "[Three]\r\n"
-              "Flag=1\r\n"
-              "Off=0\r\n");
+              "; header comment\n"
+              "[One]\n"
+              "A=1\n"
+              "b=20\n"
+              "New=5\n"
+              "\n"
+              "[Two]\n"
+              "C=3\n"
+              "[Three]\n"
+              "Flag=1\n"
+              "Off=0\n");
 }
 
 TEST(IniFileWrite, SectionsKeysEraseAndDelete) {
@@ -140,7 +141,7 @@ TEST(IniFileWrite, SectionsKeysEraseAndDelete) {
     ini.EraseSection("T");
     EXPECT_FALSE(ini.SectionExists("T"));
     EXPECT_EQ(ini.ReadString("S", "K2", ""), "b");
-    EXPECT_EQ(ini.Text(), "[S]\r\nK2=b\r\nk1=dup\r\n[s]\r\nk3=c\r\n");
+    EXPECT_EQ(ini.Text(), "[S]\nK2=b\nk1=dup\n[s]\nk3=c\n");
 }
 
 TEST(IniFileWrite, ValuesCannotInjectKeysOrSections) {
@@ -226,7 +227,7 @@ TEST(IniFileSave, UnwritableFolderRaisesTheIniError) {
         ini.UpdateFile();
         FAIL() << "no error";
     } catch (const IniFileError& e) {
-        EXPECT_EQ(std::string(e.what()), "Unable to write to " + path);
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + path + ": create: No such file or directory");
     }
 }
 

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <sys/resource.h>
 
@@ -166,11 +168,11 @@ TEST_F(SettingsTest, LenientValuesReadAsDefaultsOrTruth) {
     EXPECT_EQ(DataInfo.PntIO.Net.NetPort, 9100);
     EXPECT_EQ(DataInfo.PntIO.Net.IP, "1.2.3.4");
     store.SaveConfigFile(path);
-    EXPECT_NE(TempDir::Read(path).find("\r\nDarkness_Check=1\r\n"), std::string::npos);
+    EXPECT_NE(TempDir::Read(path).find("\nDarkness_Check=1\n"), std::string::npos);
 }
 
 TEST_F(SettingsTest, SaveReplacesWholeFileOwnerOnly) {
-    const std::string path = dir.Write("old.rcp", "[Extra]\nJunk=1\n[Main]\nAPName=Tabrino\nOld=1\n");
+    const std::string path = dir.Write("old.rcp", "[Extra]\r\nJunk=1\r\n[Main]\r\nAPName=Tabrino\r\nOld=1\r\n");
     fs::permissions(path, fs::perms::all);
     ASSERT_TRUE(store.LoadConfigFile(path));
     store.SaveConfigFile(path);
@@ -216,7 +218,7 @@ TEST_F(SettingsTest, FailedSaveKeepsTheOldFile) {
     }
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
-    EXPECT_EQ(error, "Unable to write to " + path);
+    EXPECT_EQ(error, "Unable to write to " + path + ": write: " + std::strerror(EFBIG));
     EXPECT_EQ(TempDir::Read(path), old);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
 }

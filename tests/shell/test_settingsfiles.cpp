@@ -240,7 +240,7 @@ TEST_F(SettingsFiles, RecipeThatCannotBeWrittenRaisesTheWriteError) {
     QMetaObject::invokeMethod(form_.get(), "mi_SaveClick", Qt::QueuedConnection);
     ASSERT_TRUE(testsupport::PumpUntil([&] { return !boxes_.boxes.empty(); }));
     EXPECT_EQ(boxes_.boxes[0].kind, TBoxKind::Error);
-    EXPECT_EQ(boxes_.boxes[0].text, "Unable to write to " + script_.answer + ".rcp.");
+    EXPECT_EQ(boxes_.boxes[0].text, "Unable to write to " + script_.answer + ".rcp: create: No such file or directory.");
 }
 
 TEST_F(SettingsFiles, CancelledDialogsChangeNothing) {

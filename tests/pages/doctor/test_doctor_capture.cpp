@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -165,17 +166,37 @@ TEST_F(Capture, StartsThatEndIdle) {
     }
 }
 
+// A file that cannot be written, or a target that is no regular file (left as it was), is
+// reported at the stop with a message naming the user's file and the reason.
 TEST_F(Capture, AFileThatCannotBeWrittenIsReportedAtTheStop) {
-    MakeSerialCurrent();
-    DialogAnswer dialog(dir.File("no/such/folder/dump.bin"));
-    frame->Btn_DumpToFileClick();
-    port.Reply("abc");
-    ASSERT_TRUE(WaitUntil([&] { return frame->CaptureThread->Received() == 3; }));
-    frame->Btn_DumpToFileClick();
-    EXPECT_FALSE(frame->IsCapturing());
-    ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(boxes.boxes[0].kind, TBoxKind::Error);
-    EXPECT_NE(boxes.boxes[0].text.find("dump.bin"), std::string::npos);
+    const std::string fifo = dir.File("dump.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_directory(dir.File("folder.bin"));
+    const std::pair<std::string, std::string> cases[] = {
+        {dir.File("no/such/folder/dump.bin"), "No such file or directory"},
+        {fifo, "is not a regular file"},
+        {dir.File("folder.bin"), "Is a directory"},
+    };
+    for (const auto& [target, reason] : cases) {
+        SCOPED_TRACE(target);
+        boxes.boxes.clear();
+        MakeSerialCurrent();
+        DialogAnswer dialog(target);
+        frame->Btn_DumpToFileClick();
+        ASSERT_TRUE(frame->IsCapturing());
+        port.Reply("abc");
+        ASSERT_TRUE(WaitUntil([&] { return frame->CaptureThread->Received() == 3; }));
+        frame->Btn_DumpToFileClick();
+        EXPECT_FALSE(frame->IsCapturing());
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].kind, TBoxKind::Error);
+        EXPECT_NE(boxes.boxes[0].text.find("\"" + target + "\""), std::string::npos) << boxes.boxes[0].text;
+        EXPECT_NE(boxes.boxes[0].text.find(reason), std::string::npos) << boxes.boxes[0].text;
+    }
+    struct stat st {};
+    EXPECT_TRUE(::lstat(fifo.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.File("folder.bin")));
+    EXPECT_EQ(TempDir::Names(dir.Path()), (std::vector<std::string>{"dump.fifo", "folder.bin"}));
 }
 
 TEST_F(Capture, ClosingThePageDuringACaptureStillWritesTheFile) {

@@ -233,7 +233,10 @@ int TCom::WriteWithWaits(platform::PortDevice& dev, const char* bytes, int lengt
         if (FirstWriteSinceOpen) return 0;
         const std::string text = "LastError = " + std::to_string(req.lastError) +
                                  "\r\nContinue ? \r\n[Y] Continue \r\n[N] Stop";
-        if (!platform::AskYesNo("IO Error (ERROR_IO_PENDING)", text)) break;
+        if (!platform::AskYesNo("IO Error (ERROR_IO_PENDING)", text)) {
+            LeftByUser = true;
+            break;
+        }
         if (req.lastError != platform::ErrorDeviceIo()) continue;
 
         // The device reported an I/O error: send what has not gone yet as a new request.
@@ -345,6 +348,9 @@ void TCom::Close() {
         Spool.reset();
     }
     Socket.Disconnect();
-    // An exchange the user left closes at once, throwing away what the line still holds.
-    platform::ClosePortDevice(Handle, StopRequest);
+    // An exchange the user left (Stop, or Stop at the stalled-write question) closes at once,
+    // throwing away what the line still holds.
+    std::atomic<bool> leftAtQuestion{LeftByUser};
+    LeftByUser = false;
+    platform::ClosePortDevice(Handle, leftAtQuestion ? &leftAtQuestion : StopRequest);
 }

@@ -69,6 +69,9 @@ public:
     // takes nothing gives up when the request is set, so Stop ends the run, and the close then
     // throws away what the line still holds instead of waiting for it. Not owned.
     const std::atomic<bool>* StopRequest = nullptr;
+    // Set when the user answers Stop to the stalled-write question; the next close then throws
+    // away what the line still holds.
+    bool LeftByUser = false;
     // Set while the main thread runs a search that the user may leave: the port's waits let
     // the window handle its events every slice, and reads and waits end once StopRequest is set.
     bool PumpWhileWaiting = false;

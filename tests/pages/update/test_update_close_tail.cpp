@@ -4,6 +4,7 @@
 #include "WorkerBytes.h"
 
 #include "pages/update/ctrl/ThreadUpdateFW.h"
+#include "platform/Asker.h"
 #include "platform/Clock.h"
 #include "platform/PortDevice.h"
 #include "printer/TCom.h"
@@ -164,8 +165,12 @@ TEST(CloseTail, FirmwareTrailerHeldOnARealLineArrivesAfterTheClose) {
     sim.HoldInputAfter(all.size() - 127);
     // The same end on a real line: the device layer writes to the pseudo-terminal ("COM3"),
     // and what it counts itself as written since the open decides the close's wait. When the
-    // close first looks at the queue, the printer is set to take the rest a second later.
-    testsupport::QueuedPtyLine line(sim, "ttyS2", {.closeAsks = [&clock, &sim](long written) {
+    // close first looks at the queue, the printer has taken all but the trailer (as a real line
+    // has sent it by then; the simulator reads the pty on its own thread), and it is set to take
+    // the rest a second later.
+    const size_t beforeTrailer = all.size() - 127;
+    testsupport::QueuedPtyLine line(sim, "ttyS2", {.closeAsks = [&clock, &sim, beforeTrailer](long written) {
+        EXPECT_TRUE(sim.WaitForBytes(beforeTrailer));
         clock.At(clock.Time() + 1000, [&sim, written] {
             sim.HoldInputAfter(0);
             sim.HoldInput(false);
@@ -180,6 +185,47 @@ TEST(CloseTail, FirmwareTrailerHeldOnARealLineArrivesAfterTheClose) {
     EXPECT_EQ(line.Discarded(), 0);
     ASSERT_TRUE(sim.WaitForBytes(all.size()));
     EXPECT_EQ(sim.Received(), all);
+}
+
+}  // namespace
+
+namespace {
+
+// Answers the stalled-write question with "[N] Stop".
+class AnswersStop : public platform::Asker {
+public:
+    AnswersStop() { platform::SetAsker(this); }
+    ~AnswersStop() override { platform::SetAsker(nullptr); }
+    bool AskYesNo(const std::string&, const std::string&) override {
+        ++asked;
+        return false;
+    }
+    int asked = 0;
+};
+
+// A send on the main thread whose printer holds off: the user answers the stalled-write
+// question with Stop, and the close then throws away what the line still holds at once
+// instead of waiting for the line to move.
+TEST(CloseTail, ALineLeftAtTheStalledWriteQuestionClosesAtOnce) {
+    testsupport::TestClock clock;
+    testsupport::PrinterSimulator sim;
+    sim.ClearRules();
+    clock.Connect(sim);
+    sim.HoldInputAfter(64);
+    testsupport::QueuedPtyLine line(sim, "ttyS2");
+    AnswersStop asker;
+    TCom com;
+    ASSERT_TRUE(com.OpenByName("COM3"));
+    ASSERT_EQ(com.Write("\r\n~B\r\n", 6), 6);   // the first write since the open went
+    const std::string big(1 << 20, 'x');
+    const int sent = com.Write(big.data(), static_cast<int>(big.size()));
+    ASSERT_EQ(asker.asked, 1);
+    ASSERT_LT(sent, static_cast<int>(big.size()));
+    ASSERT_TRUE(sim.WaitForBytes(64));   // the line has moved since the open
+    const int64_t before = clock.NowMs();
+    com.Close();
+    EXPECT_LT(clock.NowMs() - before, 1000);
+    EXPECT_GT(line.Discarded(), 0);
 }
 
 }  // namespace

@@ -28,9 +28,11 @@ void ThreadSaveToFile::WaitFor() {
 }
 
 void ThreadSaveToFile::Execute() {
-    // The capture goes to the file as it arrives, so memory stays bounded however long the
-    // printer sends; the file replaces the target only once the capture ends, so an old file
-    // stays whole until the new one is. A target that cannot take it is reported at the end.
+    // The capture goes to a new file beside the target as it arrives, so memory stays bounded
+    // however long the printer sends; that file replaces the target only once the capture ends,
+    // so an old file stays whole until the new one is. Only in a folder that takes no new file
+    // is the capture held in memory and written over the target in place at the end. A target
+    // that cannot take it is reported at the end.
     platform::FileSaveStream file;
     file.Begin(FileName, platform::FileAccess::KeepOrDefault);
     const std::string kind = ToUpperText(Connection.Interface);

@@ -112,6 +112,13 @@ std::string Joined(const Writes& writes) {
     return all;
 }
 
+// Every byte a firmware transfer of file sends: its writes, the image's CRC and the trailer.
+std::string FirmwareTransfer(const TMemoryStream& file) {
+    uint16_t crc = 0xFFFF;
+    for (char b : file) crc = ThreadUpdateFW::UpdateCrc(crc, static_cast<uint8_t>(b));
+    return Joined(FirmwareWrites(file, {static_cast<char>(crc & 0xFF), static_cast<char>(crc >> 8)}));
+}
+
 bool WaitDone(const ThreadUpdateWorker& w) {
     for (int i = 0; i < 20000 && !w.Done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return w.Done;
@@ -121,10 +128,7 @@ TEST(CloseTail, FirmwareTrailerSurvivesAPrinterThatHoldsOffForASecond) {
     testsupport::TestClock clock;
     TMemoryStream file = Pattern(1536);
     const TMemoryStream* stream = &file;
-    uint16_t crc = 0xFFFF;
-    for (char b : file) crc = ThreadUpdateFW::UpdateCrc(crc, static_cast<uint8_t>(b));
-    const std::string all =
-        Joined(FirmwareWrites(file, {static_cast<char>(crc & 0xFF), static_cast<char>(crc >> 8)}));
+    const std::string all = FirmwareTransfer(file);
     // The printer holds off from the first byte of the 128-byte trailer on.
     HoldingLine line(all.size() - 127, 1000);
     {
@@ -158,10 +162,7 @@ TEST(CloseTail, FirmwareTrailerHeldOnARealLineArrivesAfterTheClose) {
     clock.Connect(sim);
     TMemoryStream file = Pattern(1536);
     const TMemoryStream* stream = &file;
-    uint16_t crc = 0xFFFF;
-    for (char b : file) crc = ThreadUpdateFW::UpdateCrc(crc, static_cast<uint8_t>(b));
-    const std::string all =
-        Joined(FirmwareWrites(file, {static_cast<char>(crc & 0xFF), static_cast<char>(crc >> 8)}));
+    const std::string all = FirmwareTransfer(file);
     sim.HoldInputAfter(all.size() - 127);
     // The same end on a real line: the device layer writes to the pseudo-terminal ("COM3"),
     // and what it counts itself as written since the open decides the close's wait. When the

@@ -22,6 +22,7 @@
 namespace {
 
 int g_exchangeDepth = 0;  // main thread only
+std::atomic<bool> g_leaveExchange{false};
 
 // Questions from the logic; from a worker they are put to the user on the main thread
 // while the worker waits for the answer.
@@ -121,7 +122,15 @@ QTranslator* LoadQtTranslations(const QLocale& locale) {
 
 bool InsideExchange() { return g_exchangeDepth > 0; }
 TExchangeScope::TExchangeScope() { ++g_exchangeDepth; }
-TExchangeScope::~TExchangeScope() { --g_exchangeDepth; }
+TExchangeScope::~TExchangeScope() {
+    if (--g_exchangeDepth == 0) g_leaveExchange = false;
+}
+
+const std::atomic<bool>& ExchangeLeaveRequest() { return g_leaveExchange; }
+void RequestExchangeLeave() {
+    if (InsideExchange()) g_leaveExchange = true;
+}
+bool ExchangeLeaveRequested() { return g_leaveExchange.load(); }
 
 void UseLatinFacesForArial() {
     const struct {

@@ -4,6 +4,7 @@
 // from any thread, and the marker that tells handlers an exchange is waiting in a nested loop.
 #include <QApplication>
 
+#include <atomic>
 #include <string>
 
 class QLocale;
@@ -28,6 +29,14 @@ public:
 // True while an exchange with a printer is under way (it may be pumping events or showing a
 // box), so handlers that would open a port or end the window must wait until it is over.
 bool InsideExchange();
+
+// Closing the window during an exchange leaves it as Stop does: the window asks for the leave,
+// the exchange's port (ExchangeGuard points its stop request here) ends its reads and waits at
+// once and sends nothing more, the exchange ends without further boxes, and the window closes.
+// The request is dropped when the last exchange ends.
+const std::atomic<bool>& ExchangeLeaveRequest();
+void RequestExchangeLeave();
+bool ExchangeLeaveRequested();
 
 // Marks an exchange for its lifetime; nests.
 class TExchangeScope {

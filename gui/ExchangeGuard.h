@@ -5,7 +5,9 @@
 // again. A page keeps one busy flag: while an exchange runs, the reads pump the event loop,
 // so a second click can arrive; a guard made while the flag is set does nothing and
 // Acquired() tells the handler to return at once. While the guard holds, the application
-// knows an exchange is under way (plug-in notices and closing the window wait for its end).
+// knows an exchange is under way (plug-in notices wait for its end), and the user can leave
+// it by closing the window: the port's waits let the window handle its events, and a close
+// request sets the port's stop request, so the exchange ends at once and sends nothing more.
 #include "printer/VorlaPrinter.h"
 #include "gui/Application.h"
 
@@ -22,6 +24,10 @@ public:
         busy_ = true;
         acquired_ = true;
         scope_.emplace();
+        savedStop_ = printer_.Port.StopRequest;
+        savedPump_ = printer_.Port.PumpWhileWaiting;
+        if (!printer_.Port.StopRequest) printer_.Port.StopRequest = &ExchangeLeaveRequest();
+        printer_.Port.PumpWhileWaiting = true;
         if (enable_) enable_(false);
     }
 
@@ -32,6 +38,8 @@ public:
             printer_.ClosePort();
         } catch (...) {
         }
+        printer_.Port.StopRequest = savedStop_;
+        printer_.Port.PumpWhileWaiting = savedPump_;
         try {
             if (enable_) enable_(true);
         } catch (...) {
@@ -51,5 +59,7 @@ private:
     VorlaPrinter& printer_;
     std::function<void(bool)> enable_;
     bool acquired_ = false;
+    const std::atomic<bool>* savedStop_ = nullptr;
+    bool savedPump_ = false;
     std::optional<TExchangeScope> scope_;
 };

@@ -1,5 +1,6 @@
 #include "gui/MessageBox.h"
 
+#include "gui/Application.h"
 #include "gui/GuiText.h"
 
 #include <QApplication>
@@ -48,12 +49,16 @@ bool RunBox(TBoxKind kind, const std::string& caption, const QString& text) {
 
 }  // namespace
 
+// A window the user is closing during an exchange shows no further box: the exchange ends
+// at once, and a question counts as answered No.
 bool ShowBox(TBoxKind kind, const std::string& caption, const std::string& text) {
+    if (ExchangeLeaveRequested()) return false;
     if (TBoxHook hook = CurrentHook()) return hook(kind, caption, text);
     return RunBox(kind, caption, ToQ(text));
 }
 
 bool ShowTextBox(TBoxKind kind, const std::string& caption, const QString& text) {
+    if (ExchangeLeaveRequested()) return false;
     if (TBoxHook hook = CurrentHook()) return hook(kind, caption, FromQ(text));
     return RunBox(kind, caption, text);
 }

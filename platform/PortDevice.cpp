@@ -1,6 +1,7 @@
 #include "platform/PortDevice.h"
 
 #include "platform/Clock.h"
+#include "platform/EventPump.h"
 #include "platform/PortNames.h"
 
 #include <cerrno>
@@ -155,21 +156,22 @@ PortOpener g_opener;
 
 }  // namespace
 
-bool DrainOnClose(OutputQueue& queue, const std::atomic<bool>* leave) {
+bool DrainOnClose(OutputQueue& queue, const std::atomic<bool>* leave, bool pumpEvents) {
     const bool hasSent = queue.WrittenSinceOpen() > queue.Queued();
-    return DrainOrDiscard(queue, hasSent ? kCloseStalledWriteMs : kCloseNoProgressMs, leave);
+    return DrainOrDiscard(queue, hasSent ? kCloseStalledWriteMs : kCloseNoProgressMs, leave, pumpEvents);
 }
 
-void ClosePortDevice(std::unique_ptr<PortDevice>& device, const std::atomic<bool>* leave) {
+void ClosePortDevice(std::unique_ptr<PortDevice>& device, const std::atomic<bool>* leave, bool pumpEvents) {
     if (!device) return;
-    if (OutputQueue* queue = device->Output()) DrainOnClose(*queue, leave);
+    if (OutputQueue* queue = device->Output()) DrainOnClose(*queue, leave, pumpEvents);
     device.reset();
 }
 
-bool DrainOrDiscard(OutputQueue& queue, int noProgressMs, const std::atomic<bool>* leave) {
+bool DrainOrDiscard(OutputQueue& queue, int noProgressMs, const std::atomic<bool>* leave, bool pumpEvents) {
     long queued = queue.Queued();
     int64_t lastMove = NowMs();
     while (queued > 0) {
+        if (pumpEvents) ProcessEvents();
         if ((leave && leave->load()) || NowMs() - lastMove >= noProgressMs) {
             queue.Discard();
             return true;

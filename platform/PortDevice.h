@@ -77,18 +77,20 @@ constexpr int kCloseStalledWriteMs = 20000;
 
 // Waits (on the platform clock) while the queue shrinks; once it has not moved for
 // noProgressMs the rest is discarded. A set `leave` (the user left the exchange: Stop, Cancel,
-// a closing window) discards the rest at once, also when it is set during the wait. Returns
-// true when something was discarded.
+// a closing window) discards the rest at once, also when it is set during the wait. With
+// pumpEvents the window handles its events between looks, so a close request reaches `leave`.
+// Returns true when something was discarded.
 bool DrainOrDiscard(OutputQueue& queue, int noProgressMs = kCloseNoProgressMs,
-                    const std::atomic<bool>* leave = nullptr);
+                    const std::atomic<bool>* leave = nullptr, bool pumpEvents = false);
 // The wait of a closing line: the stalled-write wait when the line has sent bytes since its
 // open (more was written than is still queued), the short one otherwise; none once `leave`
 // is set.
-bool DrainOnClose(OutputQueue& queue, const std::atomic<bool>* leave = nullptr);
+bool DrainOnClose(OutputQueue& queue, const std::atomic<bool>* leave = nullptr, bool pumpEvents = false);
 // Closes a device (resets the pointer) after the wait of a closing line for its output. The
 // wait keeps the tail of an exchange that ended by itself (a completed transfer); an exchange
 // the user left (`leave` set before or during the wait) is closed discarding what is queued.
-void ClosePortDevice(std::unique_ptr<PortDevice>& device, const std::atomic<bool>* leave = nullptr);
+void ClosePortDevice(std::unique_ptr<PortDevice>& device, const std::atomic<bool>* leave = nullptr,
+                     bool pumpEvents = false);
 
 // Opens a port by its Windows-shaped name ("COM3", "LPT1", a USB interface path) through the
 // installed opener; null when the name maps to no device or the device cannot be opened.

@@ -159,10 +159,12 @@ Attempt WriteRest(platform::PortDevice& dev, WriteRequest& req) {
 enum class WaitEnd { Complete, TimedOut, Gone, Stopped };
 
 // Keeps the request moving while the device takes bytes, for at most ms.
-WaitEnd WaitForRequest(platform::PortDevice& dev, WriteRequest& req, int ms, const std::atomic<bool>* stop) {
+WaitEnd WaitForRequest(platform::PortDevice& dev, WriteRequest& req, int ms, const std::atomic<bool>* stop,
+                       bool pump) {
     const int64_t deadline = platform::NowMs() + ms;
     for (;;) {
         if (req.done >= req.length) return WaitEnd::Complete;
+        if (pump) platform::ProcessEvents();
         if (StopAsked(stop)) return WaitEnd::Stopped;
         const int64_t left = deadline - platform::NowMs();
         if (left <= 0) return WaitEnd::TimedOut;
@@ -176,8 +178,9 @@ WaitEnd WaitForRequest(platform::PortDevice& dev, WriteRequest& req, int ms, con
 }
 
 // Sleeps ms in slices; false when a stop request ended the sleep early.
-bool SleepUnlessStopped(int ms, const std::atomic<bool>* stop) {
+bool SleepUnlessStopped(int ms, const std::atomic<bool>* stop, bool pump) {
     for (int left = ms; left > 0; left -= kStopSliceMs) {
+        if (pump) platform::ProcessEvents();
         if (StopAsked(stop)) return false;
         platform::SleepMs(std::min(left, kStopSliceMs));
     }
@@ -214,7 +217,7 @@ int TCom::WriteWithWaits(platform::PortDevice& dev, const char* bytes, int lengt
     // Pending: the device did not take everything at once.
     PauseForParallelPort();
     for (;;) {
-        WaitEnd end = WaitForRequest(dev, req, WriteWaitMs, StopRequest);
+        WaitEnd end = WaitForRequest(dev, req, WriteWaitMs, StopRequest, PumpWhileWaiting);
         if (end == WaitEnd::Gone) return 0;
         if (end == WaitEnd::Complete || end == WaitEnd::Stopped) break;
 
@@ -224,7 +227,7 @@ int TCom::WriteWithWaits(platform::PortDevice& dev, const char* bytes, int lengt
         if (WriteRest(dev, req) == Attempt::Gone) return 0;
         if (req.done >= req.length) break;
         const long before = req.done;
-        if (!SleepUnlessStopped(WriteWaitMs, StopRequest)) break;
+        if (!SleepUnlessStopped(WriteWaitMs, StopRequest, PumpWhileWaiting)) break;
         if (WriteRest(dev, req) == Attempt::Gone) return 0;
         if (req.done >= req.length) break;
         if (req.done > before) continue;
@@ -251,7 +254,19 @@ int TCom::WriteWithWaits(platform::PortDevice& dev, const char* bytes, int lengt
     return static_cast<int>(req.done);
 }
 
+void TCom::PumpNow() {
+    if (!PumpWhileWaiting) return;
+    const int64_t now = platform::NowMs();
+    if (now - lastPumpMs_ < kPumpSliceMs && now >= lastPumpMs_) return;
+    lastPumpMs_ = now;
+    platform::ProcessEvents();
+}
+
 int TCom::Write(const char* bytes, int length) {
+    // A long transfer on the main thread keeps the window answering; once the user has left
+    // the exchange nothing more goes out.
+    PumpNow();
+    if (Leaving()) return 0;
     if (Kind == 1) {
         // Spooler: one write per byte, each tried twice; 1 when all went.
         if (!Spool) return 0;
@@ -352,5 +367,5 @@ void TCom::Close() {
     // throwing away what the line still holds.
     std::atomic<bool> leftAtQuestion{LeftByUser};
     LeftByUser = false;
-    platform::ClosePortDevice(Handle, leftAtQuestion ? &leftAtQuestion : StopRequest);
+    platform::ClosePortDevice(Handle, leftAtQuestion ? &leftAtQuestion : StopRequest, PumpWhileWaiting);
 }

@@ -72,8 +72,10 @@ public:
     // Set when the user answers Stop to the stalled-write question; the next close then throws
     // away what the line still holds.
     bool LeftByUser = false;
-    // Set while the main thread runs a search that the user may leave: the port's waits let
-    // the window handle its events every slice, and reads and waits end once StopRequest is set.
+    // Set while the main thread runs an exchange that the user may leave (a search, or a page's
+    // exchange that closing the window ends): the port lets the window handle its events every
+    // slice of a wait and between writes; once StopRequest is set, reads and waits end and
+    // nothing more is opened or written.
     bool PumpWhileWaiting = false;
     // Baud rate the serial line was last set to; 0 when no serial line is open.
     int32_t LineBaud = 0;
@@ -83,8 +85,13 @@ public:
     long LineBytesPerSecond() const;
     // True once StopRequest is set.
     bool Stopping() const { return StopRequest && StopRequest->load(); }
+    // True once the user has left the main thread's exchange on this port.
+    bool Leaving() const { return PumpWhileWaiting && Stopping(); }
 
 private:
+    // Lets the window handle its events, at most once a slice, while the port is leavable.
+    void PumpNow();
+    int64_t lastPumpMs_ = 0;
     int WriteWithWaits(platform::PortDevice& dev, const char* bytes, int length);
     bool ReadDevice(char* buffer, int size, int& count);
 };

@@ -96,6 +96,8 @@ int VorlaPrinter::SetBaudRate(int baud) {
 }
 
 int VorlaPrinter::ReopenLastPort() {
+    // An exchange the user has left opens nothing more.
+    if (Port.Leaving()) return 0;
     const LastConnectionRecord last = GetLastConnection();
     switch (last.Kind) {
     case 1: {
@@ -201,12 +203,7 @@ std::string VorlaPrinter::ReadUntil(int idleTimeoutMs, const std::string& marker
     ReadTimerIntervalMs = idleTimeoutMs;
     StartReadTimer(*this);
     SetByteReadMode(true);
-    // On a serial line the read takes one byte a pass and rests 5 ms every 16 passes, so it
-    // takes in at most 16 bytes per 5 ms however fast the line is.
-    constexpr long kByteReadPace = 16 * 1000 / 5;
-    long rate = Port.LineBytesPerSecond();
-    if (Port.IsSerial == 1) rate = std::min(rate, kByteReadPace);
-    const ReplyBounds bounds(kind, rate, idleTimeoutMs);
+    const ReplyBounds bounds(kind, ByteModeReadRate(), idleTimeoutMs);
 
     std::string collected;
     MarkerLineWatch watch(marker);
@@ -292,6 +289,13 @@ std::string VorlaPrinter::GetPortDescription() const {
 }
 
 void VorlaPrinter::SetByteReadMode(bool on) { Port.SetByteReadMode(on); }
+
+long VorlaPrinter::ByteModeReadRate() const {
+    // On a serial line a read takes one byte a pass and rests 5 ms every 16 passes.
+    constexpr long kByteReadPace = 16 * 1000 / 5;
+    const long rate = Port.LineBytesPerSecond();
+    return Port.IsSerial == 1 ? std::min(rate, kByteReadPace) : rate;
+}
 
 bool VorlaPrinter::IsNumeric(const std::string& oneChar) {
     if (oneChar.empty()) return false;

@@ -61,6 +61,9 @@ public:
     std::string GetPortType() const;
     std::string GetPortDescription() const;
     void SetByteReadMode(bool on);
+    // Bytes a second that reads in byte mode take in: the line's rate, and on a serial line at
+    // most 16 bytes every 5 ms (a byte a read, with a rest every 16 reads).
+    long ByteModeReadRate() const;
     static bool IsNumeric(const std::string& oneChar);
     void OnReadTimeout();
 

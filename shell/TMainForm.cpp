@@ -386,8 +386,11 @@ void TMainForm::OnUsbRemoval(const std::string& interfacePath, const std::string
         MyStatusBar->SetPanels({kDisconnected, "", "", ""});
 }
 
+// Closing the window during an exchange leaves the exchange as Stop does; the window closes
+// as soon as it has ended.
 void TMainForm::closeEvent(QCloseEvent* event) {
     if (InsideExchange() || draining_) {
+        RequestExchangeLeave();
         closePending_ = true;
         event->ignore();
         DrainDeferred();

@@ -293,9 +293,11 @@ void TXeDoctorFrame::tmrTimeOutTimer() {
     TimedOut = true;
 }
 
+bool TXeDoctorFrame::Leaving() { return UnitPrinter().Port.Leaving(); }
+
 void TXeDoctorFrame::NetworkPause() {
     if (UnitPrinter().GetPortType() != "Network") return;
-    for (int round = 0; round < 10; ++round) {
+    for (int round = 0; round < 10 && !Leaving(); ++round) {
         PumpMessages();
         platform::SleepMs(50);
     }
@@ -361,13 +363,23 @@ void TXeDoctorFrame::ReceiveReplies(int idleMs) {
             AddReplyLine(entry->Text);
     };
     printer.SetByteReadMode(true);
-    // The replies are read until the printer falls silent, however long that takes. A printer
-    // (or another device on the line) that never does is cut off after the longest reply a
-    // command typed here can bring, the memory directory.
+    // The replies are read until the printer falls silent. A printer (or another device on the
+    // line) that never does is cut off after the longest reply a command typed here can bring,
+    // the memory directory, or after the time that reply takes at the pace the replies are
+    // read, never sooner than a settings listing may take.
     const size_t most = ReplyByteLimit(ReplyKind::Directory);
+    const int64_t mostMs =
+        std::max<int64_t>(static_cast<int64_t>(most) * 1000 / printer.ByteModeReadRate(),
+                          ReplyTimeLimitMs(ReplyKind::Settings, printer.Port.LineBytesPerSecond(), idleMs));
+    const int64_t deadline = platform::NowMs() + mostMs;
     size_t received = 0;
     bool cut = false;
-    for (unsigned pass = 1; !TimedOut && !cut; ++pass) {
+    bool late = false;
+    for (unsigned pass = 1; !TimedOut && !cut && !Leaving(); ++pass) {
+        if (platform::NowMs() >= deadline) {
+            late = true;
+            break;
+        }
         if (pass % 16 == 0) {
             PumpMessages();
             platform::SleepMs(5);
@@ -390,6 +402,7 @@ void TXeDoctorFrame::ReceiveReplies(int idleMs) {
     // The text after the last line end, when the printer stopped without ending its line.
     show(log.Finish());
     if (cut) AddReplyLine("[Reply cut after " + std::to_string(most) + " bytes]");
+    if (late) AddReplyLine("[Reply cut after " + std::to_string(mostMs / 1000) + " seconds]");
     printer.SetByteReadMode(false);
 }
 
@@ -412,7 +425,7 @@ void TXeDoctorFrame::ProcessTimerTimer() {
 
 void TXeDoctorFrame::FinishProgress() {
     ProcessTimer.SetEnabled(false);
-    for (int step = ProgressPos; step < ProgressTarget; ++step) {
+    for (int step = ProgressPos; step < ProgressTarget && !Leaving(); ++step) {
         SetBarPosition(step);
         PumpMessages();
         platform::SleepMs(10);
@@ -483,7 +496,7 @@ void TXeDoctorFrame::Btn_SendFileClick() {
     // A bar whose maximum is 0 would show as busy: an empty file keeps a maximum of 1.
     ggProgress->setMaximum(static_cast<int>(std::clamp<size_t>(size, 1, INT_MAX)));
     const size_t whole = size / 1024 * 1024;
-    for (size_t sent = 0; sent < size;) {
+    for (size_t sent = 0; sent < size && !Leaving();) {
         if (sent + 1024 <= whole) {
             printer.SendData(bytes.data() + sent, 1024);
             PumpMessages();

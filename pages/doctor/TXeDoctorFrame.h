@@ -155,6 +155,8 @@ private:
     // Replaces the log lines that the last AddReplyLine added.
     void ReplaceLastReplyLine(const std::string& text);
     void PumpMessages();
+    // True once the user has left the running exchange by closing the window.
+    static bool Leaving();
     void NetworkPause();
     void SetBarPosition(int position);
     void EndProgress();

@@ -67,7 +67,7 @@ void TXeDoctorFrame::Btn_CutterClick() {
     QueryEmulation();
     AddReplyLine("Test Command : ^XSETCUT,DOCUTTING,1");
     printer.SendCommand("\r\n^XSETCUT,DOCUTTING,1\r\n");
-    for (int step = 0; step <= 39; ++step) {
+    for (int step = 0; step <= 39 && !Leaving(); ++step) {
         SetBarPosition(step);
         PumpMessages();
         platform::SleepMs(100);
@@ -78,7 +78,7 @@ void TXeDoctorFrame::Btn_CutterClick() {
     AddReplyLine(doctor::StatusLine(GlobalData.Emulation.Get(), code));
     const bool works = code == "00";
     printer.SendCommand("~S,CANCEL\r\n");
-    for (int step = 40; step <= 94; ++step) {
+    for (int step = 40; step <= 94 && !Leaving(); ++step) {
         SetBarPosition(step);
         PumpMessages();
         platform::SleepMs(5);
@@ -126,7 +126,7 @@ void TXeDoctorFrame::RunSensingTest(const std::string& sensorCommand) {
             arrived = true;
             break;
         }
-        if (TimedOut || bounds.Reached(reply.size())) break;
+        if (TimedOut || bounds.Reached(reply.size()) || Leaving()) break;
     }
     if (arrived) {
         for (const std::string& line : doctor::MediaReport(reply)) AddReplyLine(line);
@@ -196,6 +196,7 @@ void TXeDoctorFrame::Btn_DotTestClick() {
     std::string before;   // the last bytes of the report, for a "Bad Dot" split between chunks
     for (;;) {
         PumpMessages();
+        if (Leaving()) break;
         const std::string chunk = printer.ReadReply();
         if (!chunk.empty()) {
             received += chunk.size();

@@ -7,6 +7,7 @@
 #include "pages/loader/MonoBitmap.h"
 #include "pages/update/ctrl/ThreadUpdateFW.h"
 #include "platform/Clock.h"
+#include "platform/EventPump.h"
 #include "platform/FileSave.h"
 #include "platform/ProgramFile.h"
 #include "printer/VorlaPrinter.h"
@@ -121,6 +122,7 @@ void TXeLoaderFrame::Btn_DownloadClick() {
     const bool toPrinter = RBtn_ByPrinter->isChecked();
     if (!toPrinter) CreateUsbFolderLayout();
     for (size_t i = 0; i < DownloadTypes.size(); ++i) {
+        if (UnitPrinter().Port.Leaving()) return;   // the window is closing
         if (!toPrinter && DownloadTypes[i] != "ANY") {
             if (loaderdl::IsKnownType(DownloadTypes[i])) WriteEntryToUsb(static_cast<int>(i));
             continue;
@@ -170,8 +172,13 @@ void TXeLoaderFrame::Btn_FWClick() {
     // A record without an interface: the worker opens the current printer itself.
     const TMemoryStream* stream = &image;
     auto worker = std::make_unique<ThreadUpdateFW>(&stream, strConnPara("", "", 0), 0);
-    // The window is not serviced meanwhile; the wait sleeps between looks at the done flag.
-    while (!worker->Done) platform::SleepMs(kFirmwareDonePollMs);
+    // The window handles its events between looks at the done flag, so closing it stops the
+    // transfer as an update run's Stop does.
+    while (!worker->Done) {
+        platform::ProcessEvents();
+        if (UnitPrinter().Port.Leaving()) worker->Terminate();
+        platform::SleepMs(kFirmwareDonePollMs);
+    }
     const int64_t size = static_cast<int64_t>(image.size());
     const bool complete = worker->Total == size && worker->Count == size;
     worker.reset();

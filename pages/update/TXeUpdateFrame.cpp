@@ -705,15 +705,19 @@ void TXeUpdateFrame::RunUpdate(int kind) {
     UpdateWaitEvent = std::make_shared<StartSignal>();
     for (;;) {
         if (WaitForAllSignals({UpdateWaitEvent}, 100) || Controller.AllUpdatesFinished()) break;
-        for (int pass = 0; pass < 50; ++pass) {
+        for (int pass = 0; pass < 50 && !Leaving(); ++pass) {
             ProcessPendingEvents();
             platform::SleepMs(10);
         }
+        // Closing the window stops the run as the page's Stop does.
+        if (Leaving()) Controller.StopUpdate(-1);
         for (int r = 1; r <= static_cast<int>(CheckBoxes.size()); ++r)
             if (Ticked(r)) SetStatusText(r, Controller.UpdateProgressText(r - 1));
         Grid_PrinterDrawCell();
     }
 }
+
+bool TXeUpdateFrame::Leaving() { return UnitPrinter().Port.Leaving(); }
 
 void TXeUpdateFrame::RunLcdFirmwareUpdateSequential() { RunSequential(2); }
 void TXeUpdateFrame::RunLcdGraphicUpdateSequential() { RunSequential(3); }
@@ -730,7 +734,7 @@ void TXeUpdateFrame::RunSequential(int kind) {
         if (kind == 2) return Controller.LcdFwThreads.empty() ? nullptr : Controller.LcdFwThreads.back().get();
         return Controller.LcdGraphicThreads.empty() ? nullptr : Controller.LcdGraphicThreads.back().get();
     };
-    for (int32_t n = 0; n < Controller.SelectedCount(); ++n) {
+    for (int32_t n = 0; n < Controller.SelectedCount() && !Leaving(); ++n) {
         ThreadUpdateWorker* before = started();
         if (kind == 2) Controller.StartLcdFirmwareUpdateOne(n);
         else Controller.StartLcdGraphicUpdateOne(n);
@@ -745,10 +749,11 @@ void TXeUpdateFrame::RunSequential(int kind) {
                 Grid_PrinterDrawCell();
                 break;
             }
-            for (int pass = 0; pass < 15; ++pass) {
+            for (int pass = 0; pass < 15 && !Leaving(); ++pass) {
                 ProcessPendingEvents();
                 platform::SleepMs(10);
             }
+            if (Leaving()) Controller.StopUpdate(worker.ListIndex);
             SetStatusText(row, Controller.UpdateProgressText(worker.ListIndex));
             Grid_PrinterDrawCell();
         }

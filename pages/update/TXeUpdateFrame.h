@@ -141,6 +141,8 @@ private:
     template <class Search> void RunSearch(Search search);
     void StartRun(int kind);
     void RunSequential(int kind);
+    // True once the user has left the running exchange by closing the window.
+    static bool Leaving();
     // Ticked rows' printers (LCD-type printers left out for LCD runs) into the selection.
     void SelectPrinters(bool skipLcdType);
     void LoadStream(const std::string& path, platform::FileKind fileKind = platform::FileKind::Firmware);

@@ -11,6 +11,7 @@
 
 #include <QPushButton>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,34 @@ TEST_P(DoctorE2E, PrinterStatusCodeThatArrivesOverTime) {
         EXPECT_EQ(Log(), (Lines{"Door Open (04)"}));
         EXPECT_FALSE(frame->IsBusy());
     }
+}
+
+// A scale on the line sends a reading every half second and never falls silent. The console
+// reads until the time its 1 MiB bound takes at the pace it reads the line, then says where
+// it cut, and Send works again. (The stream stops after 64 KiB, so a console that never cuts
+// still ends in the test, with the whole stream and no cut line.)
+TEST_P(DoctorE2E, ConsoleOnALineThatNeverFallsSilentEndsAtItsTimeBound) {
+    if (GetParam() != Link::Pty) GTEST_SKIP() << "serial lines only";
+    const std::string reading = "ST,GS,+0001.25 kg\r\n";
+    // 1 MiB at 960 bytes a second (9600 baud).
+    const int64_t boundMs = 1048576LL * 1000 / 960;
+    sim.SetLinePacing(1, 1);
+    sim.StreamWithoutEnd(reading, 500, 64 * 1024);
+    frame->Memo_Cmd->setPlainText("~S,CHECK");
+    const int64_t start = clock.NowMs();
+    frame->Btn_SendClick();
+    const int64_t took = clock.NowMs() - start;
+    const Lines log = Log();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log.back(), "[Reply cut after " + std::to_string(boundMs / 1000) + " seconds]");
+    // Every reading of that time shows whole (after its pieces, as they came).
+    Lines readings = log;
+    readings.erase(std::unique(readings.begin(), readings.end()), readings.end());
+    EXPECT_GE(std::count(readings.begin(), readings.end(), "ST,GS,+0001.25 kg"), boundMs / 500 - 2);
+    EXPECT_GE(took, boundMs);
+    EXPECT_LT(took, boundMs + 2000);
+    EXPECT_TRUE(frame->Btn_Send->isEnabled());
+    EXPECT_FALSE(frame->IsBusy());
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, DoctorE2E, ::testing::Values(Link::Pty, Link::Tcp),

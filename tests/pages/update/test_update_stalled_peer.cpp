@@ -6,6 +6,7 @@
 
 #include "pages/update/TXeUpdateFrame.h"
 #include "platform/Asker.h"
+#include "gui/Application.h"
 #include "gui/GuiText.h"
 #include "tests/support/PrinterSimulator.h"
 #include "tests/support/SysfsFixture.h"
@@ -89,6 +90,8 @@ TEST_F(UpdateStalledPeer, StopEndsARunWhoseSendIsStalled) {
     const Case cases[] = {
         {"page Stop", [](TXeUpdateFrame& f) { f.Btn_Stop->click(); }},
         {"row Stop", [](TXeUpdateFrame& f) { f.StopButtons[0]->pressed(); }},
+        // What closing the window asks of the exchange it is in.
+        {"closing the window", [](TXeUpdateFrame&) { RequestExchangeLeave(); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -63,7 +63,8 @@ protected:
     // The run's bytes (empty without a stream).
     const TMemoryStream& Bytes() const;
     // A pause that a stop request ends early, so Stop is prompt. Only for pauses that a stop
-    // check follows before the next send: the bytes and their pacing stay those of the Part.
+    // check follows before the next send: the bytes and their pacing stay those the printer
+    // expects.
     void PauseUnlessStopped(int ms) const;
     const std::atomic<bool>& StopFlag() const { return terminated_; }
 

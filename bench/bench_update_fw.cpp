@@ -2,9 +2,10 @@
 // per printer) against a plain loop that sends the same writes to the same printers, one
 // thread per printer, through the same port layer. Each printer is a simulator on 127.0.0.1.
 // Prints wall time and process CPU time of both (medians of rounds that alternate the order)
-// and the ratios update / plain; the aim is 1.2 or better.
+// and the ratios update / plain, for each printer count in turn (the first N simulators); the
+// aim is 1.2 or better. First it prints how long the image's CRC takes on its own.
 //
-//   bench_update_fw [PRINTERS] [IMAGE_MIB] [ROUNDS]
+//   bench_update_fw [PRINTERS,...] [IMAGE_MIB] [ROUNDS]      (defaults: 1,4,16,64  4  7)
 #include "bench/AlternatingRounds.h"
 #include "pages/update/ctrl/cCtrlPrinter.h"
 #include "printer/VorlaPrinter.h"
@@ -12,6 +13,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -58,32 +60,31 @@ struct Timed {
     double cpu = 0;
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const int printers = argc > 1 ? std::atoi(argv[1]) : 16;
-    const size_t imageBytes = (argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 4) << 20;
-    const int rounds = argc > 3 ? std::atoi(argv[3]) : 7;
-
-    std::vector<std::unique_ptr<testsupport::PrinterSimulator>> sims;
-    std::vector<int> ports;
-    for (int i = 0; i < printers; ++i) {
-        sims.push_back(std::make_unique<testsupport::PrinterSimulator>());
-        sims.back()->SetKeepRecord(false);
-        const int port = sims.back()->StartTcp();
-        if (port == 0) { std::fprintf(stderr, "simulator %d did not start\n", i); return 1; }
-        ports.push_back(port);
+// Printer counts: "1,4,16,64".
+std::vector<int> Counts(const char* text) {
+    std::vector<int> counts;
+    for (const char* p = text; *p;) {
+        char* end = nullptr;
+        const long n = std::strtol(p, &end, 10);
+        if (end == p) break;
+        if (n > 0) counts.push_back(static_cast<int>(n));
+        p = *end == ',' ? end + 1 : end;
     }
-    std::string image(imageBytes, '\0');
-    for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<char>(i * 131 % 251);
-    const std::vector<std::string> writes = FirmwareWrites(image);
-    size_t perPrinter = 0;
-    for (const auto& w : writes) perPrinter += w.size();
+    return counts;
+}
+
+// One run of the update and the plain loop to the first `printers` simulators.
+bool Measure(const std::vector<std::unique_ptr<testsupport::PrinterSimulator>>& allSims,
+             const std::vector<int>& allPorts, int printers, std::string& image,
+             const std::vector<std::string>& writes, size_t perPrinter, int rounds) {
+    std::vector<testsupport::PrinterSimulator*> sims;
+    for (int i = 0; i < printers; ++i) sims.push_back(allSims[static_cast<size_t>(i)].get());
+    const std::vector<int> ports(allPorts.begin(), allPorts.begin() + printers);
 
     // Runs one transfer to every printer; wall and CPU time until every simulator holds it.
     auto timed = [&](const std::function<bool()>& run) {
         std::vector<size_t> targets;
-        for (auto& s : sims) targets.push_back(s->ReceivedBytes() + perPrinter);
+        for (auto* s : sims) targets.push_back(s->ReceivedBytes() + perPrinter);
         const double cpu0 = CpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         if (!run()) return Timed{};
@@ -137,13 +138,51 @@ int main(int argc, char** argv) {
             if (lastPlain.wall >= 0) cpuPlain.push_back(lastPlain.cpu);
             return lastPlain.wall;
         });
-    if (!r.ok) { std::fprintf(stderr, "a transfer failed\n"); return 1; }
+    if (!r.ok) { std::fprintf(stderr, "a transfer to %d printers failed\n", printers); return false; }
     for (size_t i = 0; i < cpuUpdate.size(); ++i) cpuRatios.push_back(cpuUpdate[i] / cpuPlain[i]);
 
     std::printf("firmware update, %d printers, %.1f MiB image, %d rounds (medians)\n", printers,
-                static_cast<double>(imageBytes) / (1 << 20), rounds);
+                static_cast<double>(image.size()) / (1 << 20), rounds);
     std::printf("  update run : wall %.3f s, CPU %.3f s\n", r.medianA, bench::Median(cpuUpdate));
     std::printf("  plain loop : wall %.3f s, CPU %.3f s\n", r.medianB, bench::Median(cpuPlain));
     std::printf("  update / plain: wall %.2f, CPU %.2f\n", 1.0 / r.medianRatio, bench::Median(cpuRatios));
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<int> counts = Counts(argc > 1 ? argv[1] : "1,4,16,64");
+    const size_t imageBytes = (argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 4) << 20;
+    const int rounds = argc > 3 ? std::atoi(argv[3]) : 7;
+    if (counts.empty() || rounds < 1) { std::fprintf(stderr, "usage: %s [PRINTERS,...] [IMAGE_MIB] [ROUNDS]\n", argv[0]); return 2; }
+
+    std::vector<std::unique_ptr<testsupport::PrinterSimulator>> sims;
+    std::vector<int> ports;
+    for (int i = 0; i < *std::max_element(counts.begin(), counts.end()); ++i) {
+        sims.push_back(std::make_unique<testsupport::PrinterSimulator>());
+        sims.back()->SetKeepRecord(false);
+        const int port = sims.back()->StartTcp();
+        if (port == 0) { std::fprintf(stderr, "simulator %d did not start\n", i); return 1; }
+        ports.push_back(port);
+    }
+    std::string image(imageBytes, '\0');
+    for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<char>(i * 131 % 251);
+    const std::vector<std::string> writes = FirmwareWrites(image);
+    size_t perPrinter = 0;
+    for (const auto& w : writes) perPrinter += w.size();
+
+    // The CRC the controller computes once per run, on its own.
+    std::vector<double> crcMs;
+    for (int i = 0; i < 9; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        volatile uint16_t crc = ImageCrc16(image);
+        (void)crc;
+        crcMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::printf("image CRC: %.2f ms (median of 9)\n", bench::Median(crcMs));
+
+    for (int printers : counts)
+        if (!Measure(sims, ports, printers, image, writes, perPrinter, rounds)) return 1;
     return 0;
 }

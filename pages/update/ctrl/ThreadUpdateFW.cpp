@@ -19,23 +19,40 @@ const TMemoryStream kNoBytes;
 // Thrown by a send the printer did not take; ends Execute.
 struct TransferAbort {};
 
-// CRC-16/MODBUS of every byte value, for the register's low byte: one table step does the
-// eight shifts of the bitwise form.
-constexpr std::array<uint16_t, 256> MakeCrcTable() {
-    std::array<uint16_t, 256> table{};
+// CRC-16/MODBUS tables for sixteen bytes a step ("slicing"). kCrcTables[0] holds the CRC of
+// every byte value for the register's low byte: one table step does the eight shifts of the
+// bitwise form. kCrcTables[k] is that byte followed by k zero bytes: the byte of a sixteen-byte
+// slice that k more bytes follow is looked up in kCrcTables[k], so the sixteen look-ups of a
+// slice do not wait for one another.
+constexpr size_t kCrcSlice = 16;
+using CrcTables = std::array<std::array<uint16_t, 256>, kCrcSlice>;
+constexpr CrcTables MakeCrcTables() {
+    CrcTables tables{};
     for (unsigned i = 0; i < 256; ++i) {
         uint16_t crc = static_cast<uint16_t>(i);
         for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : crc >> 1;
-        table[i] = crc;
+        tables[0][i] = crc;
     }
-    return table;
+    for (size_t k = 1; k < kCrcSlice; ++k)
+        for (unsigned i = 0; i < 256; ++i)
+            tables[k][i] = static_cast<uint16_t>((tables[k - 1][i] >> 8) ^ tables[0][tables[k - 1][i] & 0xFF]);
+    return tables;
 }
-constexpr std::array<uint16_t, 256> kCrcTable = MakeCrcTable();
+constexpr CrcTables kCrcTables = MakeCrcTables();
 }  // namespace
 
-uint16_t ImageCrc16(const TMemoryStream& image) {
+uint16_t ImageCrc16(std::string_view image) {
+    const auto* p = reinterpret_cast<const unsigned char*>(image.data());
+    size_t left = image.size();
     uint16_t crc = 0xFFFF;
-    for (unsigned char b : image) crc = static_cast<uint16_t>((crc >> 8) ^ kCrcTable[(crc ^ b) & 0xFF]);
+    for (; left >= kCrcSlice; left -= kCrcSlice, p += kCrcSlice) {
+        // The register is folded into the slice's first two bytes.
+        auto next = static_cast<uint16_t>(kCrcTables[kCrcSlice - 1][(p[0] ^ crc) & 0xFF] ^
+                                          kCrcTables[kCrcSlice - 2][p[1] ^ (crc >> 8)]);
+        for (size_t k = 2; k < kCrcSlice; ++k) next ^= kCrcTables[kCrcSlice - 1 - k][p[k]];
+        crc = next;
+    }
+    for (; left > 0; --left, ++p) crc = ThreadUpdateFW::UpdateCrc(crc, *p);
     return crc;
 }
 
@@ -132,7 +149,7 @@ ThreadUpdateFW::~ThreadUpdateFW() { StopAndWait(); }
 int ThreadUpdateFW::OpenPort() { return OpenPortOn(Printer); }
 
 uint16_t ThreadUpdateFW::UpdateCrc(uint16_t crc, uint8_t byte) {
-    return static_cast<uint16_t>((crc >> 8) ^ kCrcTable[(crc ^ byte) & 0xFF]);
+    return static_cast<uint16_t>((crc >> 8) ^ kCrcTables[0][(crc ^ byte) & 0xFF]);
 }
 
 void ThreadUpdateFW::Execute() {

@@ -11,15 +11,17 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 // The file of a run: its bytes, read by every worker and changed by none.
 using TMemoryStream = std::string;
 
 // CRC-16/MODBUS of a whole image: reflected polynomial 0x8005, register from 0xFFFF, no final
-// exclusive or; table-driven, the same value as ThreadUpdateFW::UpdateCrc byte after byte.
+// exclusive or; sixteen bytes a table step, the same value as ThreadUpdateFW::UpdateCrc byte
+// after byte.
 // The low-order byte goes out first.
-uint16_t ImageCrc16(const TMemoryStream& image);
+uint16_t ImageCrc16(std::string_view image);
 
 // What all four workers share: done flag, list index, progress, connection and file.
 class ThreadUpdateWorker {
@@ -63,7 +65,8 @@ protected:
     // The run's bytes (empty without a stream).
     const TMemoryStream& Bytes() const;
     // A pause that a stop request ends early, so Stop is prompt. Only for pauses that a stop
-    // check follows before the next send: the bytes and their pacing stay those of the Part.
+    // check follows before the next send: the bytes and their pacing stay those the printer
+    // expects.
     void PauseUnlessStopped(int ms) const;
     const std::atomic<bool>& StopFlag() const { return terminated_; }
 

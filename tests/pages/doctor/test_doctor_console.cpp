@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,21 +38,42 @@ TEST_F(DoctorPage, EmptyCommandAreaStillSendsCrLf) {
     EXPECT_TRUE(Log().empty());
 }
 
-// Chunks as the printer sends them, and the log the user then reads.
+// The text a byte a chunk.
+Lines ByteByByte(const std::string& text) {
+    Lines chunks;
+    for (char c : text) chunks.emplace_back(1, c);
+    return chunks;
+}
+
+// The log of a line of x that grows a byte at a time: a log line for each piece up to `pieces`
+// bytes, then the last log line as it ends.
+Lines GrowingPieces(size_t pieces, const std::string& last) {
+    Lines log;
+    for (size_t n = 1; n <= pieces; ++n) log.push_back(X(n));
+    log.push_back(last);
+    return log;
+}
+
+// Chunks as the printer sends them, and the log the user then reads; where given, how often
+// the log may change on the way (each change of a long line costs its length).
 struct ChunkCase {
     const char* name;
     Lines chunks;
     Lines log;
+    std::optional<int> mostUpdates = std::nullopt;
 };
 
 class ReplyLog : public DoctorPage, public ::testing::WithParamInterface<ChunkCase> {};
 
 TEST_P(ReplyLog, ShowsCompleteLinesAndPiecesStillArriving) {
     for (const std::string& chunk : GetParam().chunks) port.Reply(chunk, 100);
+    int updates = 0;
+    QObject::connect(frame->Memo_Reply, &QPlainTextEdit::textChanged, [&] { ++updates; });
     ASSERT_EQ(TXeDoctorFrame::UnitPrinter().ReopenLastPort(), 1);
     frame->ReceiveReplies(1000);
     TXeDoctorFrame::UnitPrinter().ClosePort();
     EXPECT_EQ(Log(), GetParam().log);
+    if (GetParam().mostUpdates) EXPECT_LE(updates, *GetParam().mostUpdates);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -70,7 +92,12 @@ INSTANTIATE_TEST_SUITE_P(
         ChunkCase{"LongLineUpdatedInPlace", {X(100), X(100), X(100)}, {X(100), X(300)}},
         ChunkCase{"LongLineCompletedInPlace", {X(100), X(100), X(100), "\r\nok\r\n"}, {X(100), X(300), "ok"}},
         ChunkCase{"LongLineShownWholeAtTheEnd", {X(300), "y"}, {X(300) + "y"}},
-        ChunkCase{"LongLineHoldingALineFeed", {"a\nb" + X(300), X(100)}, {"a", "b" + X(400)}}),
+        ChunkCase{"LongLineHoldingALineFeed", {"a\nb" + X(300), X(100)}, {"a", "b" + X(400)}},
+        // 20,000 bytes without a line end, a byte at a time: a log line for each piece while
+        // the line is short (the 256-byte one is then brought up to date in place), and one
+        // update each time the line has grown by a quarter (20 up to 20,000 bytes), not one a
+        // byte.
+        ChunkCase{"LongUnendedLineByteByByte", ByteByByte(X(20000)), GrowingPieces(255, X(20000)), 256 + 21}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DoctorPage, ReplyLogWaitsForIdleTimeNotTotalTime) {

@@ -205,7 +205,7 @@ TEST(PictureFiles, PictureOfMoreScansThanAnEncoderWritesIsRefusedAtOnce) {
         {"1006 scans", withScans(large, 1000), "8192 x 8192 pixels has 1006 scans"},
         {"5006 scans", withScans(large, 5000), "8192 x 8192 pixels has 5006 scans"},
         {"restart markers in the scans", withScans(testsupport::kGreyProgressiveRestartJpeg, 95),
-         "16 x 16 pixels has 101 scans"},
+         "32 x 24 pixels has 101 scans"},
         {"a segment length below 2", withScans(shortSegment, 1000), "8192 x 8192 pixels cannot be read: a segment"},
     };
     for (const auto& c : cases) {
@@ -220,5 +220,5 @@ TEST(PictureFiles, PictureOfMoreScansThanAnEncoderWritesIsRefusedAtOnce) {
     // The picture's own six scans and 94 more: at the bound, it decodes.
     EXPECT_EQ(Rows(mono::FromJpegBytes(withScans(kGreyProgressiveJpeg, 94))), R(8, "WWWWWWWW"));
     EXPECT_THROW(mono::FromJpegBytes(withScans(kGreyProgressiveJpeg, 95)), mono::PictureError);
-    EXPECT_EQ(mono::FromJpegBytes(withScans(testsupport::kGreyProgressiveRestartJpeg, 94)).Width, 16);
+    EXPECT_EQ(mono::FromJpegBytes(withScans(testsupport::kGreyProgressiveRestartJpeg, 94)).Width, 32);
 }

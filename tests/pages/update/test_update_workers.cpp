@@ -15,7 +15,10 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <random>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 using namespace updatetest;
 using testsupport::FakePort;
@@ -50,19 +53,31 @@ protected:
 
 TEST(UpdateCrc, MatchesCrc16Modbus) {
     const struct { std::string bytes; uint16_t crc; } cases[] = {
-        {"", 0xFFFF}, {"123456789", 0x4B37}, {std::string(1, '\0'), 0x40BF}, {"\x01\x02", 0xE181}};
+        {"", 0xFFFF},
+        {"123456789", 0x4B37},
+        {std::string(1, '\0'), 0x40BF},
+        {"\x01\x02", 0xE181},
+        {std::string("\x01\x03\x00\x00\x00\x0A", 6), 0xCDC5},   // a read request, sent C5 CD
+        {std::string("\x11\x03\x00\x6B\x00\x03", 6), 0x8776},   // sent 76 87
+        {std::string(16, '\xFF'), 0x80FE},
+        {"The quick brown fox jumps over the lazy dog", 0xA89C},
+    };
     for (const auto& c : cases) {
         uint16_t crc = 0xFFFF;
         for (char b : c.bytes) crc = ThreadUpdateFW::UpdateCrc(crc, static_cast<uint8_t>(b));
         EXPECT_EQ(crc, c.crc) << c.bytes.size() << " bytes";
+        EXPECT_EQ(ImageCrc16(c.bytes), c.crc) << c.bytes.size() << " bytes";
         EXPECT_EQ(ThreadUpdateLcdFW::UpdateCrc(0xFFFF, 0x31), ThreadUpdateFW::UpdateCrc(0xFFFF, 0x31));
     }
 }
 
-// The table-driven CRC of a whole image (computed once per run) against the bitwise form,
-// eight shifts a byte, that the workers used to run over the image each on its own.
+// The CRC of a whole image (computed once per run, several bytes a step) against the bitwise
+// form, eight shifts a byte, and the table step byte after byte that the workers used to run
+// over the image each on its own: fixed images, random ones of every length up to 2000 bytes
+// and large ones, each starting at a random place of its buffer. An image followed by its CRC,
+// low byte first, leaves the register at 0, as the printer checks it.
 TEST(UpdateCrc, TableDrivenImageCrcEqualsTheBitwiseForm) {
-    auto bitwise = [](const std::string& bytes) {
+    auto bitwise = [](std::string_view bytes) {
         uint16_t crc = 0xFFFF;
         for (unsigned char b : bytes) {
             crc ^= b;
@@ -72,15 +87,29 @@ TEST(UpdateCrc, TableDrivenImageCrcEqualsTheBitwiseForm) {
     };
     std::string everyByte;
     for (int i = 0; i < 256; ++i) everyByte.push_back(static_cast<char>(255 - i));
-    const std::string images[] = {"", "123456789", std::string(1, '\0'), everyByte, Pattern(1000),
-                                  Pattern(1 << 20) + everyByte};
-    for (const std::string& image : images) {
-        EXPECT_EQ(ImageCrc16(image), bitwise(image)) << image.size() << " bytes";
+    std::vector<std::string> images = {"", "123456789", std::string(1, '\0'), everyByte, Pattern(1000),
+                                       Pattern(1 << 20) + everyByte};
+    std::mt19937 rng(20261213);
+    auto randomBytes = [&](size_t size) {
+        std::string bytes(size, '\0');
+        for (char& b : bytes) b = static_cast<char>(rng() & 0xFF);
+        return bytes;
+    };
+    std::vector<size_t> sizes;
+    for (size_t size = 0; size <= 2000; ++size) sizes.push_back(size);
+    for (size_t size : {size_t{4} << 20, (size_t{1} << 20) + 15, size_t{65537}}) sizes.push_back(size);
+    const std::string pool = randomBytes((size_t{4} << 20) + 64);
+    std::vector<std::string_view> views(images.begin(), images.end());
+    for (size_t size : sizes) views.push_back(std::string_view(pool).substr(rng() % 64, size));
+    for (std::string_view image : views) {
+        const uint16_t expected = bitwise(image);
+        EXPECT_EQ(ImageCrc16(image), expected) << image.size() << " bytes";
         uint16_t stepwise = 0xFFFF;
         for (char b : image) stepwise = ThreadUpdateFW::UpdateCrc(stepwise, static_cast<uint8_t>(b));
-        EXPECT_EQ(stepwise, bitwise(image)) << image.size() << " bytes";
+        EXPECT_EQ(stepwise, expected) << image.size() << " bytes";
+        const char sent[] = {static_cast<char>(expected & 0xFF), static_cast<char>(expected >> 8)};
+        EXPECT_EQ(ImageCrc16(std::string(image) + std::string(sent, 2)), 0) << image.size() << " bytes";
     }
-    EXPECT_EQ(ImageCrc16("123456789"), 0x4B37);
 }
 
 TEST_F(WorkerTest, FirmwareWritesBlocksHeaderCrcAndTrailer) {

@@ -98,6 +98,9 @@ const Case kCases[] = {
      [](TMainForm& f, const testsupport::TempDir&) { f.LoaderFrame->Btn_RefreshClick(); }},
     {"Get", TTool::Config, Talk, nullptr,
      [](TMainForm& f, const testsupport::TempDir&) { f.ConfigFrame->Btn_Get_ConfigClick(); }},
+    // The close comes while Set asks for the emulation: the settings do not go out.
+    {"Set", TTool::Config, Talk, nullptr,
+     [](TMainForm& f, const testsupport::TempDir&) { f.ConfigFrame->Btn_Set_ConfigClick(); }},
 };
 
 class CloseDuringExchange : public ::testing::TestWithParam<Case> {};

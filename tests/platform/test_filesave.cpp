@@ -14,7 +14,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
@@ -30,6 +34,41 @@ bool SaveWithSmallFileLimit(const std::function<bool()>& save) {
         rlimit small{64, 64};
         return setrlimit(RLIMIT_FSIZE, &small) == 0 && save();
     });
+}
+
+// Runs save in a child process that is held when it first asks to sync a file to the disk, as a
+// slow disk holds it; meanwhile runs during in this process, then lets the child go on. True
+// when the child was held and save returned true; nothing where processes cannot be traced here.
+std::optional<bool> SaveHeldAtItsSync(const std::function<bool()>& save, const std::function<void()>& during) {
+    const pid_t child = ::fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(2);
+        ::raise(SIGSTOP);
+        ::_exit(save() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);   // stopped before the save
+    if (!WIFSTOPPED(status)) return std::nullopt;
+    ::ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+    bool held = false;
+    int signal = 0;
+    for (;;) {
+        ::ptrace(PTRACE_SYSCALL, child, nullptr, signal);
+        signal = 0;
+        if (::waitpid(child, &status, 0) != child || !WIFSTOPPED(status)) break;
+        if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+            signal = WSTOPSIG(status);   // the child's own signal goes on to it
+            continue;
+        }
+        __ptrace_syscall_info info {};
+        if (!held && ::ptrace(PTRACE_GET_SYSCALL_INFO, child, sizeof info, &info) > 0 &&
+            info.op == PTRACE_SYSCALL_INFO_ENTRY && (info.entry.nr == SYS_fsync || info.entry.nr == SYS_fdatasync)) {
+            held = true;
+            during();
+        }
+    }
+    return held && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace
@@ -350,6 +389,32 @@ TEST(FileSaveStream, NameTakenMeanwhileIsNotReplaced) {
         if (c.type == S_IFREG) {
             EXPECT_EQ(TempDir::Read(path), "theirs");
         }
+    }
+}
+
+// A name taken while the streaming save waits for the disk to sync its file (a slow USB stick) is
+// not replaced either: the target is checked directly before the rename.
+TEST(FileSaveStream, NameTakenDuringTheSyncIsNotReplaced) {
+    for (const bool existed : {false, true}) {
+        SCOPED_TRACE(existed ? "over the old file" : "under a free name");
+        TempDir dir;
+        const std::string path = dir.File("dump.bin");
+        if (existed) dir.Write("dump.bin", "old");
+        const std::optional<bool> refused = SaveHeldAtItsSync(
+            [&] {
+                platform::FileSaveStream stream;
+                return stream.Begin(path, platform::FileAccess::KeepOrDefault) && stream.Append("captured", 8) &&
+                       !stream.Commit();
+            },
+            [&] {
+                ::unlink(path.c_str());
+                ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0);
+            });
+        if (!refused) GTEST_SKIP() << "cannot trace a process here";
+        EXPECT_TRUE(*refused);
+        struct stat st {};
+        ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));
     }
 }
 

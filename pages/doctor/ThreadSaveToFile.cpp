@@ -25,9 +25,13 @@ void ThreadSaveToFile::Start() {
 
 namespace {
 
-std::string CaptureFailure(const std::string& target, const std::string& reason, const std::string& kept) {
+// The message for a capture that did not reach its file; kept holds what was captured, all of
+// it or (cut) what was written before a write failed.
+std::string CaptureFailure(const std::string& target, const std::string& reason, const std::string& kept, bool cut) {
     std::string text = "Cannot write \"" + platform::FileNameInText(target) + "\": " + reason + ".";
-    if (!kept.empty()) text += " What was captured is kept in \"" + platform::FileNameInText(kept) + "\".";
+    if (!kept.empty())
+        text += std::string(" What was captured") + (cut ? " until then" : "") + " is kept in \"" +
+                platform::FileNameInText(kept) + "\".";
     return text;
 }
 
@@ -37,7 +41,7 @@ bool ThreadSaveToFile::OpenFile() {
     opened_ = true;
     std::string reason;
     if (file_.Begin(FileName, platform::FileAccess::KeepOrDefault, &reason)) return true;
-    saveError_ = CaptureFailure(FileName, reason, "");
+    saveError_ = CaptureFailure(FileName, reason, "", false);
     return false;
 }
 
@@ -64,10 +68,11 @@ void ThreadSaveToFile::Execute() {
     // The worker goes on whatever the open gave: a closed port simply reads nothing.
     const int size = kind == "COM" ? 128 : 2048;
     std::vector<char> buffer(static_cast<size_t>(size) + 1, '\0');
+    bool cut = false;   // a write failed: the file holds what came before
     while (!terminated_) {
         const int count = Printer.ReadRaw(buffer.data(), size);
         if (count > 0) {
-            file_.Append(buffer.data(), static_cast<size_t>(count));
+            cut = !file_.Append(buffer.data(), static_cast<size_t>(count)) || cut;
             received_ += count;
         } else {
             // A read on a closed port, or a socket read, returns at once: keep the loop from
@@ -79,6 +84,6 @@ void ThreadSaveToFile::Execute() {
     Printer.ClosePort();
     std::string reason;
     saved_ = file_.Commit(&reason);
-    if (!saved_) saveError_ = CaptureFailure(FileName, reason, file_.Kept());
+    if (!saved_) saveError_ = CaptureFailure(FileName, reason, file_.Kept(), cut);
     Done_ = true;
 }

@@ -202,6 +202,7 @@ TEST(CaptureFile, FullDiskKeepsWhatFit) {
         const std::string message = capture.worker->SaveError();
         const std::string kept = KeptCapture(message, folder);
         return !capture.worker->Saved() && message.find(std::strerror(ENOSPC)) != std::string::npos &&
+               message.find("What was captured until then is kept in") != std::string::npos &&
                kept.size() > 1024 * 1024 && bytes.compare(0, kept.size(), kept) == 0 &&
                TempDir::Read(target) == "the last capture";
     });

@@ -2,7 +2,8 @@
 // The dump-capture worker: opens its own connection to the printer and writes everything the
 // printer sends to a file as it arrives, until it is asked to stop. It touches only
 // its own fields, its own printer object and (through that object's open) the record of the
-// current printer; the page talks to it only through the stop request and the done flag.
+// current printer; the page talks to it only through the file check before the start, the stop
+// request and the done flag.
 #include "platform/FileSave.h"
 #include "printer/VorlaPrinter.h"
 #include "printer/strConnPara.h"

@@ -3,7 +3,9 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <iconv.h>
+#include <langinfo.h>
 #include <map>
 #include <optional>
 #include <memory>
@@ -361,6 +363,10 @@ std::string FileNameInText(const std::string& path) {
         return 0;
     });
     return out;
+}
+
+std::string SystemErrorText(int err) {
+    return FromUtf8(ToUtf8(std::strerror(err), ::nl_langinfo(CODESET)), GuiCodePage());
 }
 
 std::string GuiCodePage() { std::lock_guard<std::mutex> l(g_mutex); return g_codePage; }

@@ -42,6 +42,10 @@ StrictText FromUtf8Strict(const std::string& utf8, const std::string& codePage);
 // bytes that are not UTF-8 stay as they are.
 std::string FileNameInText(const std::string& path);
 
+// The system's reason for an error number, in the words of the user's locale, for a text in the
+// GUI code page (converted from the locale's encoding; what the code page lacks becomes '?').
+std::string SystemErrorText(int err);
+
 // Strict UTF-8 decoding (no overlong forms, no surrogates, nothing above U+10FFFF); false
 // when the bytes are not valid UTF-8.
 bool DecodeUtf8(const std::string& utf8, std::u32string& chars);

@@ -1,8 +1,12 @@
 #include "platform/FileSave.h"
 
+#include "platform/CodePage.h"
+
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -57,6 +61,24 @@ FileContent WholeContent(const std::string& bytes) {
     return {bytes.size(), [&bytes](const FileContent::Put& put) { return put(bytes.data(), bytes.size()); }};
 }
 
+// Hands everything in the open file fd to put, in pieces; false when a read or put failed.
+bool CopyFrom(int fd, const FileContent::Put& put) {
+    char buffer[65536];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        if (!put(buffer, static_cast<size_t>(n))) return false;
+        at += n;
+    }
+}
+
+// The contents of the open file fd, of size bytes.
+FileContent ContentOf(int fd, uint64_t size) {
+    return {size, [fd](const FileContent::Put& put) { return CopyFrom(fd, put); }};
+}
+
 mode_t DefaultMode() {
     mode_t mask = ::umask(0);
     ::umask(mask);
@@ -84,19 +106,22 @@ std::string TemporaryName() {
     return name;
 }
 
+}  // namespace
+
 struct SaveResult {
     bool ok = true;
-    std::string what;
-    int err = 0;   // 0: what is the whole message
+    std::string what;    // the step that failed; with err 0 what is wrong with the file
+    int err = 0;
+    std::string shown;   // with err 0: the file it is said of
 };
 
-SaveResult Failed(const char* what, int err) { return {false, what, err}; }
-SaveResult Refused(const std::string& message) { return {false, message, 0}; }
+namespace {
 
-SaveResult NotRegular(const std::string& shown) { return Refused("\"" + shown + "\" is not a regular file"); }
-SaveResult ReadOnlyFileSystem(const std::string& shown) {
-    return Refused("\"" + shown + "\" is on a read-only file system");
-}
+SaveResult Failed(const char* what, int err) { return {false, what, err, {}}; }
+SaveResult Refused(const std::string& shown, const std::string& what) { return {false, what, 0, shown}; }
+
+SaveResult NotRegular(const std::string& shown) { return Refused(shown, "is not a regular file"); }
+SaveResult ReadOnlyFileSystem(const std::string& shown) { return Refused(shown, "is on a read-only file system"); }
 
 // Writes the file's new contents over the old ones in its own inode: for a folder that cannot
 // take a temporary file. The disk space is taken first where the file system can, so a full
@@ -113,7 +138,7 @@ SaveResult WriteInPlace(int dir, const std::string& name, const std::string& sho
     }
     if (st.st_nlink > 1) {
         ::close(fd);
-        return Refused("\"" + shown + "\" has other hard links, and its folder takes no new file to replace it");
+        return Refused(shown, "has other hard links, and its folder takes no new file to replace it");
     }
     auto abandon = [&](const char* what) {
         int err = errno;
@@ -150,7 +175,7 @@ SaveResult CheckTarget(int dir, const std::string& name, const std::string& show
     if (exists && refuseLinks) {
         struct stat folder {};
         if (::fstat(dir, &folder) != 0 || folder.st_dev != old.st_dev)
-            return Refused("\"" + shown + "\" belongs to another file system");
+            return Refused(shown, "belongs to another file system");
     }
     if (exists && (old.st_mode & 0222) == 0) return Failed("write-protected file", EACCES);
     if (exists && ::faccessat(dir, name.c_str(), W_OK, AT_EACCESS) != 0)
@@ -162,13 +187,13 @@ mode_t SavedMode(FileAccess access, bool exists, const struct stat& old) {
     return access == FileAccess::OwnerOnly ? 0600 : exists ? (old.st_mode & 07777) : DefaultMode();
 }
 
-// A new temporary file in dir under a random name, created exclusively and never through a
-// link, 0600 so no one else reads it meanwhile. -1 with errno when the folder takes none.
-int CreateTemporary(int dir, std::string& tempName) {
+// A new temporary file in dir under a random name after prefix, created exclusively and never
+// through a link, 0600 so no one else reads it meanwhile. -1 with errno when the folder takes none.
+int CreateTemporary(int dir, std::string& tempName, const std::string& prefix = "") {
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        tempName = TemporaryName();
-        fd = ::openat(dir, tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        tempName = prefix + TemporaryName();
+        fd = ::openat(dir, tempName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST) break;
     }
     return fd;
@@ -238,8 +263,63 @@ SaveResult SaveAt(int dir, const std::string& name, const std::string& shown, co
 }
 
 bool Report(const SaveResult& result, std::string* error) {
-    if (!result.ok && error) *error = result.err ? result.what + ": " + std::strerror(result.err) : result.what;
+    if (!result.ok && error)
+        *error = result.err ? result.what + ": " + std::strerror(result.err) : "\"" + result.shown + "\" " + result.what;
     return result.ok;
+}
+
+// Why a save failed, for a message that names the file itself: the system's reason in the
+// user's words and the GUI code page, or what is wrong with the file.
+std::string UserReason(const SaveResult& result) {
+    return result.err ? SystemErrorText(result.err) : "it " + result.what;
+}
+
+// Renames from to to inside dir; 0 or errno. With noReplace nothing that has the name is
+// replaced (EEXIST): renameat2's RENAME_NOREPLACE, or where the file system refuses the flag
+// a hard link and an unlink; where it has no hard links either, a look directly before a
+// plain rename.
+int MoveName(int dir, const std::string& from, const std::string& to, bool noReplace) {
+    auto rename = [&] { return ::renameat(dir, from.c_str(), dir, to.c_str()) == 0 ? 0 : errno; };
+    if (!noReplace) return rename();
+    if (::renameat2(dir, from.c_str(), dir, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    if (::linkat(dir, from.c_str(), dir, to.c_str(), 0) == 0) {
+        ::unlinkat(dir, from.c_str(), 0);
+        return 0;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP) return errno;
+    struct stat st {};
+    return ::fstatat(dir, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? EEXIST : rename();
+}
+
+// The user's own folder for files that must not lie in a shared one: "morvin" in
+// $XDG_CACHE_HOME, else in ~/.cache, made owner-only where missing. Only a folder of the
+// user's that no one else may write is taken; -1 when there is none. path names it.
+int OpenPrivateFolder(std::string& path) {
+    std::string base;
+    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && cache[0] == '/')
+        base = cache;
+    else if (const char* home = std::getenv("HOME"); home && home[0] == '/')
+        base = std::string(home) + "/.cache";
+    else
+        return -1;
+    ::mkdir(base.c_str(), 0700);
+    path = base + "/morvin";
+    ::mkdir(path.c_str(), 0700);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 022) == 0) return fd;
+    if (fd >= 0) ::close(fd);
+    return -1;
+}
+
+// A new file in dir for bytes that arrive over time: without a name where the file system
+// makes one (nothing is left if the process is killed), else under a random name (name).
+// -1 with errno when the folder takes neither.
+int CreateStorage(int dir, std::string& name) {
+    name.clear();
+    const int fd = ::openat(dir, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    return fd >= 0 ? fd : CreateTemporary(dir, name);
 }
 
 }  // namespace
@@ -261,89 +341,86 @@ bool SaveFileReplacing(const std::string& path, const FileContent& content, File
 FileSaveStream::~FileSaveStream() { Abandon(); }
 
 void FileSaveStream::Abandon() {
-    if (fd_ >= 0 && temp_.empty())
-        ::close(fd_);   // a file without a name goes with its descriptor
-    else if (fd_ >= 0)
-        Discard(dir_, fd_, temp_);
+    if (fd_ >= 0) ::close(fd_);   // a file without a name goes with its descriptor
+    if (!temp_.empty() && home_ >= 0) ::unlinkat(home_, temp_.c_str(), 0);
     fd_ = -1;
-    if (dir_ >= 0) ::close(dir_);
-    dir_ = -1;
-    held_.clear();
-    held_.shrink_to_fit();
+    temp_.clear();
+    home_ = -1;
+    for (int* folder : {&dir_, &private_}) {
+        if (*folder >= 0) ::close(*folder);
+        *folder = -1;
+    }
 }
 
-bool FileSaveStream::Begin(const std::string& path, FileAccess access, std::string* error) {
+bool FileSaveStream::Begin(const std::string& path, FileAccess access, std::string* reason) {
     Abandon();
     path_ = path;
     name_ = NameOf(path);
     access_ = access;
     inPlace_ = false;
+    writeError_ = 0;
     error_.clear();
+    kept_.clear();
     auto fail = [&](const SaveResult& result) {
-        Report(result, &error_);
+        error_ = UserReason(result);
         Abandon();
-        return Report(result, error);
+        if (reason) *reason = error_;
+        return false;
     };
     dir_ = OpenFolder(FolderOf(path), 0);
     if (dir_ < 0) return fail(Failed("create", errno));
-    bool exists = false;
     struct stat old {};
-    if (SaveResult checked = CheckTarget(dir_, name_, path_, false, exists, old); !checked.ok) return fail(checked);
-    // A file without a name where the file system makes one: a capture that is killed leaves
-    // nothing behind. Elsewhere a temporary file under a random name.
-    temp_.clear();
-    fd_ = ::openat(dir_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd_ < 0) fd_ = CreateTemporary(dir_, temp_);
-    if (fd_ < 0) {
-        if (SaveResult result = NoTemporary(errno, exists, path_, inPlace_); !result.ok) return fail(result);
+    if (SaveResult checked = CheckTarget(dir_, name_, path_, false, existed_, old); !checked.ok) return fail(checked);
+    fd_ = CreateStorage(dir_, temp_);
+    if (fd_ >= 0) {
+        home_ = dir_;
+        return true;
     }
-    return true;
+    if (SaveResult result = NoTemporary(errno, existed_, path_, inPlace_); !result.ok) return fail(result);
+    // The folder takes no new file: the bytes wait in the user's private folder, or without a
+    // name in the system's temporary folder where the user has none.
+    private_ = OpenPrivateFolder(privatePath_);
+    if (private_ >= 0) fd_ = CreateStorage(private_, temp_);
+    if (fd_ >= 0) {
+        home_ = private_;
+        return true;
+    }
+    const char* tmp = std::getenv("TMPDIR");
+    fd_ = ::open(tmp && tmp[0] == '/' ? tmp : "/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    return fd_ >= 0 || fail(Failed("create", errno));
 }
 
 bool FileSaveStream::Append(const char* bytes, size_t count) {
-    if (!error_.empty() || dir_ < 0) return false;
-    if (inPlace_) {
-        held_.append(bytes, count);
-        return true;
-    }
+    if (fd_ < 0 || writeError_ != 0) return false;
     if (WriteAll(fd_, std::string_view(bytes, count))) return true;
-    // The disk is full or the file too large: the temporary file goes at once.
-    Report(Failed("write", errno), &error_);
-    Abandon();
+    // The disk is full or the file too large: what was written stays, to be kept at Commit.
+    writeError_ = errno;
     return false;
 }
 
 namespace {
 
-// Gives a file made without a name a temporary name in dir, to be renamed over the target; a
-// file system or process that cannot link it gets a named copy. The descriptor then refers to
-// the named file.
-bool NameUnnamed(int dir, int& fd, std::string& tempName) {
+// Gives a file made without a name a new name after prefix in dir; a file system or process
+// that cannot link it gets a named copy. The descriptor then refers to the named file.
+bool NameUnnamed(int dir, int& fd, std::string& name, const std::string& prefix) {
     const std::string proc = "/proc/self/fd/" + std::to_string(fd);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        tempName = TemporaryName();
-        if (::linkat(fd, "", dir, tempName.c_str(), AT_EMPTY_PATH) == 0) return true;
+        name = prefix + TemporaryName();
+        if (::linkat(fd, "", dir, name.c_str(), AT_EMPTY_PATH) == 0) return true;
         if (errno == EEXIST) continue;
-        if (::linkat(AT_FDCWD, proc.c_str(), dir, tempName.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+        if (::linkat(AT_FDCWD, proc.c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
         if (errno != EEXIST) break;
     }
-    tempName.clear();   // a name that was taken is someone else's
-    const int copy = CreateTemporary(dir, tempName);
+    name.clear();   // a name that was taken is someone else's
+    const int copy = CreateTemporary(dir, name, prefix);
     if (copy < 0) {
-        tempName.clear();
+        name.clear();
         return false;
     }
-    char buffer[65536];
-    for (off_t at = 0;;) {
-        const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 || (n > 0 && !WriteAll(copy, std::string_view(buffer, static_cast<size_t>(n))))) {
-            Discard(dir, copy, tempName);
-            tempName.clear();
-            return false;
-        }
-        if (n == 0) break;
-        at += n;
+    if (!CopyFrom(fd, [copy](const char* bytes, size_t count) { return WriteAll(copy, std::string_view(bytes, count)); })) {
+        Discard(dir, copy, name);
+        name.clear();
+        return false;
     }
     ::close(fd);
     fd = copy;
@@ -352,26 +429,71 @@ bool NameUnnamed(int dir, int& fd, std::string& tempName) {
 
 }  // namespace
 
-bool FileSaveStream::Commit(std::string* error) {
-    if (!error_.empty() || dir_ < 0) {
-        if (error) *error = error_.empty() ? "nothing to save" : error_;
-        return false;
-    }
-    // The name may have been taken by something else meanwhile.
+// The filled file replaces the target in one rename, the target being checked directly before
+// it; a name that was free at Begin is not taken from whatever has it now.
+SaveResult FileSaveStream::Replace() {
+    if (temp_.empty() && !NameUnnamed(dir_, fd_, temp_, "")) return Failed("link", errno);
+    if (::fsync(fd_) != 0) return Failed("sync", errno);
     bool exists = false;
     struct stat old {};
-    SaveResult result = CheckTarget(dir_, name_, path_, false, exists, old);
-    if (result.ok && inPlace_)
-        result = exists ? WriteInPlace(dir_, name_, path_, WholeContent(held_), access_) : Failed("create", EACCES);
-    else if (result.ok && temp_.empty() && !NameUnnamed(dir_, fd_, temp_))
-        result = Failed("link", errno);
-    if (result.ok && !inPlace_) {
-        result = Publish(dir_, fd_, temp_, name_, SavedMode(access_, exists, old));
-        fd_ = -1;   // closed, and the temporary file renamed or removed
+    if (SaveResult checked = CheckTarget(dir_, name_, path_, false, exists, old); !checked.ok) return checked;
+    if (exists && !existed_) return Refused(path_, "was created by another program meanwhile");
+    // A file system without Unix permissions (a FAT stick) may refuse the bits; the file's
+    // contents matter more there than its mode.
+    const mode_t mode = SavedMode(access_, exists, old);
+    if (mode != 0600 && ::fchmod(fd_, mode) != 0 && errno != EPERM && errno != EOPNOTSUPP) return Failed("chmod", errno);
+    if (const int err = MoveName(dir_, temp_, name_, !exists); err != 0) return Failed("rename", err);
+    temp_.clear();
+    ::fsync(dir_);   // fails harmlessly on a folder opened only as a path
+    return {};
+}
+
+// The bytes held in the private file are written over the target in place.
+SaveResult FileSaveStream::CopyInPlace() {
+    bool exists = false;
+    struct stat old {}, held {};
+    if (SaveResult checked = CheckTarget(dir_, name_, path_, false, exists, old); !checked.ok) return checked;
+    if (!exists) return Failed("create", EACCES);   // gone, and the folder takes no new file
+    if (::fstat(fd_, &held) != 0) return Failed("read", errno);
+    return WriteInPlace(dir_, name_, path_, ContentOf(fd_, static_cast<uint64_t>(held.st_size)), access_);
+}
+
+// What was written stays in a new owner-only file under a unique name: where it lies, when that
+// is beside the target or in the private folder, else in the private folder.
+void FileSaveStream::Keep() {
+    (void)::fchmod(fd_, 0600);
+    // The target's name and a random part, where the folder allows a name that long.
+    const std::string prefix = name_.size() + 10 <= NAME_MAX ? name_ : std::string();
+    std::string kept;
+    if (home_ >= 0 && !temp_.empty()) {
+        for (int attempt = 0; attempt < 100 && kept.empty(); ++attempt) {
+            const std::string name = prefix + TemporaryName();
+            if (const int err = MoveName(home_, temp_, name, true); err == 0)
+                kept = name;
+            else if (err != EEXIST)
+                break;
+        }
+        if (kept.empty()) kept = temp_;   // else under its temporary name
+        temp_.clear();
+    } else if (home_ < 0 || !NameUnnamed(home_, fd_, kept, prefix)) {
+        if (private_ < 0) private_ = OpenPrivateFolder(privatePath_);
+        if (private_ < 0 || !NameUnnamed(private_, fd_, kept, prefix)) return;
+        home_ = private_;
     }
-    Report(result, &error_);
+    kept_ = (home_ == dir_ ? FolderOf(path_) : privatePath_) + "/" + kept;
+}
+
+bool FileSaveStream::Commit(std::string* reason) {
+    if (fd_ < 0) {
+        if (reason) *reason = error_.empty() ? "nothing to save" : error_;
+        return false;
+    }
+    SaveResult result = writeError_ != 0 ? Failed("write", writeError_) : inPlace_ ? CopyInPlace() : Replace();
+    if (!result.ok) Keep();
     Abandon();
-    return Report(result, error);
+    error_ = result.ok ? std::string() : UserReason(result);
+    if (reason && !result.ok) *reason = error_;
+    return result.ok;
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {

@@ -39,14 +39,25 @@ bool SaveFileReplacing(const std::string& path, const std::string& bytes, FileAc
 bool SaveFileReplacing(const std::string& path, const FileContent& content, FileAccess access,
                        std::string* error = nullptr);
 
+struct SaveResult;
+
 // A save whose bytes arrive over time (a dump capture): they go straight into a new file in the
 // target's folder, made without a name where the file system can (nothing is left if the
 // process is killed), else created exclusively under a random name and never through a link;
-// it replaces the target in one rename at Commit. The target must be a regular file or
-// absent; it is checked at Begin and again at Commit, so a FIFO, device, socket or folder with
-// the name is refused and left as it is. In a folder that takes no new file, a writable target
-// is written in place at Commit as SaveFileReplacing does, the bytes being held in memory until
-// then. A save left without Commit keeps the target as it was and removes its temporary file.
+// it replaces the target in one rename at Commit. The target must be a regular file or absent:
+// it is checked at Begin and again directly before the rename, and a name that was free at
+// Begin is not taken from whatever has it by then. In a folder that takes no new file, a
+// writable target is written in place at Commit as SaveFileReplacing does; the bytes wait
+// until then in a file of the user's own ("morvin" in $XDG_CACHE_HOME or ~/.cache, else an
+// unnamed file in the system's temporary folder), never in memory nor in the shared folder.
+// What was written is never thrown away by a failed end (a failed write, a refused rename, a
+// target changed meanwhile, a refused in-place copy): it stays in a new owner-only file under
+// a unique name (the target's name, ".~" and eight random letters or digits), beside the
+// target where it lies there, else in the user's own folder; Kept names it. A save left
+// without Commit keeps the target as it was and removes its file.
+//
+// Reasons are for a message that names the target itself: the system's words in the user's
+// language and the GUI code page, or what is wrong with the target ("it is not a regular file").
 class FileSaveStream {
 public:
     FileSaveStream() = default;
@@ -54,26 +65,38 @@ public:
     FileSaveStream(const FileSaveStream&) = delete;
     FileSaveStream& operator=(const FileSaveStream&) = delete;
 
-    // False (and the reason in *error) when the target cannot take the save; Append and Commit
-    // then do nothing but report it.
-    bool Begin(const std::string& path, FileAccess access, std::string* error = nullptr);
-    // False once a write has failed; the reason comes from Commit.
+    // False (and the reason in *reason) when the target cannot take the save; Append and
+    // Commit then do nothing but report it.
+    bool Begin(const std::string& path, FileAccess access, std::string* reason = nullptr);
+    // False once a write has failed (what was written until then stays); Commit reports it.
     bool Append(const char* bytes, size_t count);
-    // Replaces the target with everything appended. False with the first failure's reason.
-    bool Commit(std::string* error = nullptr);
+    // Replaces the target with everything appended. False with the first failure's reason;
+    // what was written is then kept (Kept).
+    bool Commit(std::string* reason = nullptr);
+    // After a failed Commit: the path of the file that keeps what was written; empty when no
+    // folder could take it.
+    const std::string& Kept() const { return kept_; }
 
 private:
     void Abandon();
+    SaveResult Replace();
+    SaveResult CopyInPlace();
+    void Keep();
 
-    int dir_ = -1;
-    int fd_ = -1;
+    int dir_ = -1;        // the target's folder
+    int private_ = -1;    // the user's own folder, where it was needed
+    int fd_ = -1;         // the file that takes the bytes
+    int home_ = -1;       // the folder it lies in (dir_ or private_); -1 for one elsewhere
+    std::string temp_;    // its name there; empty while it has none
     std::string path_;
     std::string name_;
-    std::string temp_;
+    std::string privatePath_;
     FileAccess access_ = FileAccess::KeepOrDefault;
+    bool existed_ = false;   // the target existed at Begin
     bool inPlace_ = false;
-    std::string held_;    // in place: the bytes until Commit
-    std::string error_;   // the first failure; empty while all is well
+    int writeError_ = 0;     // errno of the failed write
+    std::string error_;      // the reason the save failed
+    std::string kept_;
 };
 
 // Reads a whole regular file; false when it does not exist, cannot be read or is not a regular

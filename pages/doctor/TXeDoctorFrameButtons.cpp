@@ -366,6 +366,13 @@ void TXeDoctorFrame::StartCapture() {
     }
     std::string fileName;
     if (!RunFileDialog(*mSaveDialog, fileName)) return;   // the guard closes the port
+    // The target is checked as it is picked, before the printer is switched into its dump.
+    auto capture = std::make_unique<ThreadSaveToFile>(true, fileName, strConnPara());
+    if (!capture->OpenFile()) {
+        printer.ClosePort();
+        ShowBox(TBoxKind::Error, ApplicationTitle(), capture->SaveError());
+        return;
+    }
 
     std::string first, second;
     doctor::SplitPortDescription(printer.GetPortDescription(), first, second);
@@ -383,7 +390,9 @@ void TXeDoctorFrame::StartCapture() {
     // The device is the worker's now: a USB printer device takes one open at a time.
     printer.ClosePort();
     EnableControlsKeepDebug(false);
-    CaptureThread = std::make_unique<ThreadSaveToFile>(false, fileName, connection);
+    capture->Connection = connection;
+    capture->Start();
+    CaptureThread = std::move(capture);
     DebugCapturing = true;
     Btn_DumpToFile->setText("Exit debug");
 }
@@ -394,15 +403,11 @@ void TXeDoctorFrame::StopCapture() {
         if (on) EnableControlsKeepDebug(true);
     });
     if (!guard.Acquired()) return;
-    std::string saveError;
-    std::string fileName;
+    std::string failure;
     if (CaptureThread) {
         CaptureThread->Terminate();
         CaptureThread->WaitFor();
-        if (!CaptureThread->Saved()) {
-            saveError = CaptureThread->SaveError();
-            fileName = CaptureThread->FileName;
-        }
+        if (!CaptureThread->Saved()) failure = CaptureThread->SaveError();
         CaptureThread.reset();
     }
     if (printer.GetPortType() == "Network") {
@@ -417,6 +422,5 @@ void TXeDoctorFrame::StopCapture() {
     printer.ClosePort();
     DebugCapturing = false;
     Btn_DumpToFile->setText("Debug");
-    if (!fileName.empty())
-        ShowBox(TBoxKind::Error, ApplicationTitle(), "Cannot write \"" + fileName + "\": " + saveError);
+    if (!failure.empty()) ShowBox(TBoxKind::Error, ApplicationTitle(), failure);
 }

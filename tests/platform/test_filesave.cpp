@@ -12,7 +12,13 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
@@ -28,6 +34,41 @@ bool SaveWithSmallFileLimit(const std::function<bool()>& save) {
         rlimit small{64, 64};
         return setrlimit(RLIMIT_FSIZE, &small) == 0 && save();
     });
+}
+
+// Runs save in a child process that is held when it first asks to sync a file to the disk, as a
+// slow disk holds it; meanwhile runs during in this process, then lets the child go on. True
+// when the child was held and save returned true; nothing where processes cannot be traced here.
+std::optional<bool> SaveHeldAtItsSync(const std::function<bool()>& save, const std::function<void()>& during) {
+    const pid_t child = ::fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(2);
+        ::raise(SIGSTOP);
+        ::_exit(save() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);   // stopped before the save
+    if (!WIFSTOPPED(status)) return std::nullopt;
+    ::ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+    bool held = false;
+    int signal = 0;
+    for (;;) {
+        ::ptrace(PTRACE_SYSCALL, child, nullptr, signal);
+        signal = 0;
+        if (::waitpid(child, &status, 0) != child || !WIFSTOPPED(status)) break;
+        if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+            signal = WSTOPSIG(status);   // the child's own signal goes on to it
+            continue;
+        }
+        __ptrace_syscall_info info {};
+        if (!held && ::ptrace(PTRACE_GET_SYSCALL_INFO, child, sizeof info, &info) > 0 &&
+            info.op == PTRACE_SYSCALL_INFO_ENTRY && (info.entry.nr == SYS_fsync || info.entry.nr == SYS_fdatasync)) {
+            held = true;
+            during();
+        }
+    }
+    return held && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace
@@ -286,4 +327,115 @@ TEST(FileSave, FolderWalkStaysOnItsFileSystem) {
     });
     if (result == testsupport::MountCheck::Unavailable) GTEST_SKIP() << "cannot make a mount namespace here";
     EXPECT_EQ(result, testsupport::MountCheck::Passed);
+}
+
+// A streaming save whose write fails part-way (the disk fills, the file limit is reached) is not
+// reported as saved, and the old file is not replaced by the cut one.
+TEST(FileSaveStream, FailedAppendIsNeverCommitted) {
+    TempDir dir;
+    const std::string path = dir.Write("dump.bin", "old contents");
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);   // the child may be another user
+    ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+    EXPECT_TRUE(SaveWithSmallFileLimit([&] {
+        platform::FileSaveStream stream;
+        const std::string piece(40, 'x');
+        if (!stream.Begin(path, platform::FileAccess::KeepOrDefault)) return false;
+        for (int i = 0; i < 5; ++i) stream.Append(piece.data(), piece.size());
+        return !stream.Commit();
+    }));
+    EXPECT_EQ(TempDir::Read(path), "old contents");
+}
+
+// What takes the name while a streaming save runs is not replaced: a FIFO or another user's file
+// under a name that was free at the start, or a FIFO in place of the old file.
+TEST(FileSaveStream, NameTakenMeanwhileIsNotReplaced) {
+    struct Case {
+        const char* name;
+        bool existed;
+        std::function<void(const std::string& path)> take;
+        mode_t type;
+    };
+    const Case cases[] = {
+        {"FIFO under a free name", false, [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0666), 0); }, S_IFIFO},
+        {"FIFO over the old file", true,
+         [](const std::string& p) {
+             ASSERT_EQ(::unlink(p.c_str()), 0);
+             ASSERT_EQ(::mkfifo(p.c_str(), 0666), 0);
+         },
+         S_IFIFO},
+        {"another user's file under a free name", false,
+         [](const std::string& p) {
+             std::ofstream(p) << "theirs";
+             ASSERT_EQ(::chmod(p.c_str(), 0666), 0);
+             if (geteuid() == 0) {
+                 ASSERT_EQ(::chown(p.c_str(), testsupport::kNobody, testsupport::kNobody), 0);
+             }
+         },
+         S_IFREG},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.File("dump.bin");
+        if (c.existed) dir.Write("dump.bin", "old");
+        platform::FileSaveStream stream;
+        ASSERT_TRUE(stream.Begin(path, platform::FileAccess::KeepOrDefault));
+        ASSERT_TRUE(stream.Append("captured", 8));
+        c.take(path);
+        EXPECT_FALSE(stream.Commit());
+        struct stat st {};
+        ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & S_IFMT, c.type);
+        if (c.type == S_IFREG) {
+            EXPECT_EQ(TempDir::Read(path), "theirs");
+        }
+    }
+}
+
+// A name taken while the streaming save waits for the disk to sync its file (a slow USB stick) is
+// not replaced either: the target is checked directly before the rename.
+TEST(FileSaveStream, NameTakenDuringTheSyncIsNotReplaced) {
+    for (const bool existed : {false, true}) {
+        SCOPED_TRACE(existed ? "over the old file" : "under a free name");
+        TempDir dir;
+        const std::string path = dir.File("dump.bin");
+        if (existed) dir.Write("dump.bin", "old");
+        const std::optional<bool> refused = SaveHeldAtItsSync(
+            [&] {
+                platform::FileSaveStream stream;
+                return stream.Begin(path, platform::FileAccess::KeepOrDefault) && stream.Append("captured", 8) &&
+                       !stream.Commit();
+            },
+            [&] {
+                ::unlink(path.c_str());
+                ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0);
+            });
+        if (!refused) GTEST_SKIP() << "cannot trace a process here";
+        EXPECT_TRUE(*refused);
+        struct stat st {};
+        ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    }
+}
+
+// A temporary file left behind under the name a save used (a save killed midway) does not make
+// later saves in that folder fail: each save draws a new name.
+TEST(FileSave, LeftoverTemporaryFileDoesNotBlockLaterSaves) {
+    TempDir dir;
+    const std::string path = dir.File("PortSetting.ini");
+    std::string used;
+    const std::string bytes = "[Main]";
+    const platform::FileContent content{bytes.size(), [&](const platform::FileContent::Put& put) {
+                                            for (const std::string& name : TempDir::Names(dir.Path()))
+                                                if (used.empty() && name.rfind(".~", 0) == 0) used = name;
+                                            return put(bytes.data(), bytes.size());
+                                        }};
+    ASSERT_TRUE(platform::SaveFileReplacing(path, content, platform::FileAccess::KeepOrDefault));
+    ASSERT_FALSE(used.empty());
+    dir.Write(used, "left behind");
+    for (int i = 0; i < 3; ++i) {
+        std::string error;
+        EXPECT_TRUE(platform::SaveFileReplacing(path, content, platform::FileAccess::KeepOrDefault, &error)) << error;
+    }
+    EXPECT_EQ(TempDir::Read(dir.File(used)), "left behind");
 }

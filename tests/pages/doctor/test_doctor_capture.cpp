@@ -3,6 +3,7 @@
 #include "DoctorPage.h"
 
 #include "pages/doctor/ThreadSaveToFile.h"
+#include "tests/support/GuiCodePageScope.h"
 #include "tests/support/PrinterSimulator.h"
 #include "tests/support/SysfsFixture.h"
 #include "tests/support/TempDir.h"
@@ -10,10 +11,18 @@
 
 #include <QPushButton>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
 #include <vector>
 
@@ -166,37 +175,123 @@ TEST_F(Capture, StartsThatEndIdle) {
     }
 }
 
-// A file that cannot be written, or a target that is no regular file (left as it was), is
-// reported at the stop with a message naming the user's file and the reason.
-TEST_F(Capture, AFileThatCannotBeWrittenIsReportedAtTheStop) {
+// A target that cannot take the capture (a missing folder, a FIFO, a device, a socket, a folder)
+// is refused when it is picked: a message names it and says why, the printer is not switched into
+// its dump, the port is closed and the page stays idle; the target is left as it was.
+TEST_F(Capture, TargetThatCannotBeWrittenIsRefusedWhenPicked) {
     const std::string fifo = dir.File("dump.fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     std::filesystem::create_directory(dir.File("folder.bin"));
+    const std::string socket = dir.File("dump.sock");
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socket.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socket.c_str());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const std::string notRegular = "it is not a regular file";
     const std::pair<std::string, std::string> cases[] = {
-        {dir.File("no/such/folder/dump.bin"), "No such file or directory"},
-        {fifo, "is not a regular file"},
-        {dir.File("folder.bin"), "Is a directory"},
+        {dir.File("no/such/folder/dump.bin"), std::strerror(ENOENT)},
+        {fifo, notRegular},
+        {"/dev/null", notRegular},
+        {socket, notRegular},
+        {dir.File("folder.bin"), std::strerror(EISDIR)},
     };
     for (const auto& [target, reason] : cases) {
         SCOPED_TRACE(target);
         boxes.boxes.clear();
+        port.Clear();
         MakeSerialCurrent();
+        DialogAnswer dialog(target);
+        frame->Btn_DumpToFileClick();
+        EXPECT_FALSE(frame->IsCapturing());
+        EXPECT_EQ(frame->CaptureThread, nullptr);
+        EXPECT_EQ(frame->Btn_DumpToFile->text(), "Debug");
+        EXPECT_TRUE(frame->Btn_Cutter->isEnabled());
+        EXPECT_TRUE(port.Writes().empty());
+        EXPECT_EQ(port.OpenCount(), 0);
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].kind, TBoxKind::Error);
+        EXPECT_EQ(boxes.boxes[0].text, "Cannot write \"" + target + "\": " + reason + ".");
+    }
+    ::close(listener);
+    struct stat st {};
+    EXPECT_TRUE(::lstat(fifo.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.File("folder.bin")));
+    EXPECT_EQ(TempDir::Names(dir.Path()), (std::vector<std::string>{"dump.fifo", "dump.sock", "folder.bin"}));
+}
+
+// Makes the system speak a language for the test (its error texts among it), generating the
+// locale into a folder of the test's own when it is not installed; puts the one before back.
+class SystemLocaleScope {
+public:
+    explicit SystemLocaleScope(const std::string& name) : before_(std::setlocale(LC_ALL, nullptr)) {
+        if (std::setlocale(LC_ALL, name.c_str())) return;
+        static TempDir made;
+        const std::string language = name.substr(0, name.find('.'));
+        const std::string command = "localedef -i " + language + " -f UTF-8 " + made.File(name) + " >/dev/null 2>&1";
+        if (!std::filesystem::exists(made.File(name)) && std::system(command.c_str()) != 0) return;
+        ::setenv("LOCPATH", made.Path().c_str(), 1);
+        std::setlocale(LC_ALL, name.c_str());
+    }
+    ~SystemLocaleScope() { std::setlocale(LC_ALL, before_.c_str()); }
+
+private:
+    std::string before_;
+};
+
+// A failed capture's message reads right on screen whatever the language: the folder's name,
+// the kept file's and the system's reason each converted once into the code page.
+TEST_F(Capture, FailureMessageShowsNonAsciiNamesAsWritten) {
+    TempDir cache;
+    ::setenv("XDG_CACHE_HOME", cache.Path().c_str(), 1);
+    struct Case {
+        const char* codePage;
+        const char* folder;
+        bool removeFolder;   // the system's reason under its locale; else a FIFO takes the name
+    };
+    const Case cases[] = {
+        {"CP1251", "Дамп", true},
+        {"CP932", "ダンプ記録", false},
+        {"CP1252", "Müller", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codePage);
+        testsupport::GuiCodePageScope codePage(c.codePage);
+        std::optional<SystemLocaleScope> locale;
+        if (c.removeFolder) locale.emplace("ru_RU.UTF-8");
+        boxes.boxes.clear();
+        MakeSerialCurrent();
+        const std::string folder = dir.File(c.folder);
+        std::filesystem::create_directory(folder);
+        const std::string target = folder + "/dump.bin";
         DialogAnswer dialog(target);
         frame->Btn_DumpToFileClick();
         ASSERT_TRUE(frame->IsCapturing());
         port.Reply("abc");
         ASSERT_TRUE(WaitUntil([&] { return frame->CaptureThread->Received() == 3; }));
+        if (c.removeFolder) {
+            ASSERT_EQ(::rmdir(folder.c_str()), 0) << std::strerror(errno);
+        } else {
+            ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
+        }
         frame->Btn_DumpToFileClick();
-        EXPECT_FALSE(frame->IsCapturing());
         ASSERT_EQ(boxes.boxes.size(), 1u);
-        EXPECT_EQ(boxes.boxes[0].kind, TBoxKind::Error);
-        EXPECT_NE(boxes.boxes[0].text.find("\"" + target + "\""), std::string::npos) << boxes.boxes[0].text;
-        EXPECT_NE(boxes.boxes[0].text.find(reason), std::string::npos) << boxes.boxes[0].text;
+        const QString shown = ToQ(boxes.boxes[0].text);
+        EXPECT_TRUE(shown.startsWith(QString::fromUtf8("Cannot write \"" + target + "\": "))) << shown.toStdString();
+        if (c.removeFolder) {
+            EXPECT_TRUE(shown.contains(QString::fromUtf8(std::strerror(ENOENT)))) << shown.toStdString();
+        }
+        const std::string keptIn = c.removeFolder ? cache.File("morvin") : folder;
+        std::vector<std::string> kept = TempDir::Names(keptIn);
+        std::erase(kept, "dump.bin");
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_TRUE(shown.endsWith(QString::fromUtf8("\"" + keptIn + "/" + kept[0] + "\"."))) << shown.toStdString();
+        EXPECT_EQ(TempDir::Read(keptIn + "/" + kept[0]), "abc");
+        if (!c.removeFolder) std::filesystem::remove(target);
+        std::filesystem::remove(keptIn + "/" + kept[0]);
     }
-    struct stat st {};
-    EXPECT_TRUE(::lstat(fifo.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
-    EXPECT_TRUE(std::filesystem::is_empty(dir.File("folder.bin")));
-    EXPECT_EQ(TempDir::Names(dir.Path()), (std::vector<std::string>{"dump.fifo", "folder.bin"}));
+    ::unsetenv("XDG_CACHE_HOME");
 }
 
 TEST_F(Capture, ClosingThePageDuringACaptureStillWritesTheFile) {
@@ -207,6 +302,33 @@ TEST_F(Capture, ClosingThePageDuringACaptureStillWritesTheFile) {
     ASSERT_TRUE(WaitUntil([&] { return frame->CaptureThread->Received() == 4; }));
     frame.reset();
     EXPECT_EQ(TempDir::Read(dir.File("closed.bin")), "kept");
+    EXPECT_EQ(port.Writes(), (Lines{"\r\n~S,DUMP2\r"}));   // no dump stop: the printer is left alone
+    EXPECT_EQ(port.OpenCount(), 0);
+}
+
+// Closing the page while the worker waits in a read ends the capture within that read's bound
+// (a second of the clock), and the file holds what was captured.
+TEST_F(Capture, ClosingThePageEndsAWorkerWaitingInARead) {
+    testsupport::TestClock clock;
+    MakeSerialCurrent();
+    DialogAnswer dialog(dir.File("closed.bin"));
+    frame->Btn_DumpToFileClick();
+    ThreadSaveToFile* worker = frame->CaptureThread.get();
+    port.Reply("kept");
+    ASSERT_TRUE(WaitUntil([&] { return worker->Received() == 4; }));
+    const std::thread::id page = std::this_thread::get_id();
+    std::atomic<bool> waiting{false};
+    std::atomic<int64_t> from{0};
+    clock.OnSleep([&](int) {
+        if (std::this_thread::get_id() == page || waiting.exchange(true)) return;
+        from = clock.Time();
+        WaitUntil([&] { return worker->Terminated(); });   // held in its read until the close
+    });
+    ASSERT_TRUE(WaitUntil([&] { return waiting.load(); }));
+    frame.reset();
+    EXPECT_LE(clock.Time() - from, 1000);
+    EXPECT_EQ(TempDir::Read(dir.File("closed.bin")), "kept");
+    EXPECT_EQ(port.Writes(), (Lines{"\r\n~S,DUMP2\r"}));
 }
 
 TEST(CaptureUsb, UsbPrinterDumpsOnItsOwnDeviceOpenedByTheWorkerAlone) {

@@ -4,13 +4,18 @@
 #include "pages/doctor/ThreadSaveToFile.h"
 #include "tests/support/AsOtherUser.h"
 #include "tests/support/PrinterSimulator.h"
+#include "tests/support/PrivateMounts.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Wait.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -62,6 +67,18 @@ struct NetworkCapture {
     int port = 0;
     std::unique_ptr<ThreadSaveToFile> worker;
 };
+
+// What a capture that could not replace its target kept: the one new file in folder besides the
+// target, which the message must name; its contents, or empty (and why, on stderr).
+std::string KeptCapture(const std::string& message, const std::string& folder) {
+    std::vector<std::string> kept = TempDir::Names(folder);
+    std::erase(kept, "dump.bin");
+    if (kept.size() != 1 || message.find("\"" + folder + "/" + kept[0] + "\"") == std::string::npos) {
+        std::fprintf(stderr, "%zu kept files; message: %s\n", kept.size(), message.c_str());
+        return "";
+    }
+    return TempDir::Read(folder + "/" + kept[0]);
+}
 
 // Someone else seeded the shared folder with a link to a file of the user's under every old
 // temporary name, or with a FIFO: the capture writes neither through a link nor into a FIFO,
@@ -134,6 +151,99 @@ TEST(CaptureFile, ReadOnlyFolderWritesInPlaceOrNamesOnlyTheUsersFile) {
     }));
     ::chmod(dir.Path().c_str(), 0755);
     EXPECT_EQ(TempDir::Names(dir.Path()), std::vector<std::string>{"dump.bin"});
+}
+
+// A shared sticky folder (like /tmp) whose target belongs to another user: the rename at the stop
+// is refused, and what was captured stays in a new file of the user's beside it (created
+// exclusively, owner-only), which the message names; the other user's file stays as it was.
+TEST(CaptureFile, RenameRefusedInAStickyFolderKeepsTheCapture) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as a second user";
+    TempDir dir;
+    const std::string shared = dir.File("shared");
+    fs::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    const std::string target = dir.Write("shared/dump.bin", "another user's file");
+    ASSERT_EQ(::chmod(target.c_str(), 0666), 0);   // anyone may write it; only its owner may replace it
+    const std::string bytes = "captured\r\n" + std::string(5000, 'c');
+
+    EXPECT_TRUE(testsupport::RunAsOtherUser([&] {
+        NetworkCapture capture(target);
+        if (!capture.Receive(bytes)) return false;
+        capture.Stop();
+        const std::string message = capture.worker->SaveError();
+        return !capture.worker->Saved() && message.rfind("Cannot write \"" + target + "\": ", 0) == 0 &&
+               KeptCapture(message, shared) == bytes;
+    }));
+    EXPECT_EQ(TempDir::Read(target), "another user's file");
+    std::vector<std::string> kept = TempDir::Names(shared);
+    std::erase(kept, "dump.bin");
+    ASSERT_EQ(kept.size(), 1u);
+    struct stat st {};
+    ASSERT_EQ(::lstat((shared + "/" + kept[0]).c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, testsupport::kNobody);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+// A full file system: the capture is not reported as saved, the old file stays, and what fit
+// is kept in a file the message names.
+TEST(CaptureFile, FullDiskKeepsWhatFit) {
+    TempDir dir;
+    const std::string folder = dir.File("small");
+    fs::create_directory(folder);
+    std::string bytes;
+    for (int i = 0; bytes.size() < 6u * 1024 * 1024; ++i) bytes += "line " + std::to_string(i) + "\r\n";
+    const testsupport::MountCheck result = testsupport::RunWithPrivateMounts([&] {
+        if (!testsupport::MountTmpfs(folder)) return false;   // 4 MiB
+        const std::string target = folder + "/dump.bin";
+        std::ofstream(target) << "the last capture";
+        NetworkCapture capture(target);
+        if (!capture.Receive(bytes)) return false;
+        capture.Stop();
+        const std::string message = capture.worker->SaveError();
+        const std::string kept = KeptCapture(message, folder);
+        return !capture.worker->Saved() && message.find(std::strerror(ENOSPC)) != std::string::npos &&
+               message.find("What was captured until then is kept in") != std::string::npos &&
+               kept.size() > 1024 * 1024 && bytes.compare(0, kept.size(), kept) == 0 &&
+               TempDir::Read(target) == "the last capture";
+    });
+    if (result == testsupport::MountCheck::Unavailable) GTEST_SKIP() << "cannot make a mount namespace here";
+    EXPECT_EQ(result, testsupport::MountCheck::Passed);
+}
+
+// In a folder that takes no new file the capture goes to a file in the user's private folder,
+// not into memory nor the shared folder, and is copied over the target at the stop. When that
+// copy is refused (the target got a second name meanwhile), the private file is kept under a
+// name the message gives.
+TEST(CaptureFile, InPlaceCaptureIsHeldInAPrivateFileKeptWhenTheCopyFails) {
+    TempDir dir;
+    TempDir cache;
+    ASSERT_EQ(::chmod(cache.Path().c_str(), 0777), 0);
+    const std::string privateBase = cache.File("user");
+    fs::create_directory(dir.Path() / "other");
+    ASSERT_EQ(::chmod(dir.File("other").c_str(), 0777), 0);
+    const std::string target = dir.Write("dump.bin", "old");
+    ASSERT_EQ(::chmod(target.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0555), 0);
+    const std::string bytes(70000, 'p');
+
+    EXPECT_TRUE(testsupport::RunAsOtherUser([&] {
+        ::setenv("XDG_CACHE_HOME", privateBase.c_str(), 1);
+        NetworkCapture capture(target);
+        if (!capture.Receive(bytes)) return false;
+        bool heldPrivately = false;
+        for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+            std::error_code ec;
+            heldPrivately |= fs::read_symlink(entry.path(), ec).string().rfind(privateBase + "/", 0) == 0;
+        }
+        if (::link(target.c_str(), dir.File("other/second").c_str()) != 0) return false;
+        capture.Stop();
+        const std::string message = capture.worker->SaveError();
+        return heldPrivately && !capture.worker->Saved() &&
+               KeptCapture(message, privateBase + "/morvin") == bytes;
+    }));
+    ::chmod(dir.Path().c_str(), 0755);
+    EXPECT_EQ(TempDir::Read(target), "old");
+    EXPECT_EQ(TempDir::Names(dir.Path()), (std::vector<std::string>{"dump.bin", "other"}));
 }
 
 // A capture killed midway (the program ends without a stop) leaves the target as it was and no

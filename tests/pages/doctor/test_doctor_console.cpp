@@ -61,12 +61,13 @@ struct ChunkCase {
     Lines chunks;
     Lines log;
     std::optional<int> mostUpdates = std::nullopt;
+    int gapMs = 100;   // between chunks
 };
 
 class ReplyLog : public DoctorPage, public ::testing::WithParamInterface<ChunkCase> {};
 
 TEST_P(ReplyLog, ShowsCompleteLinesAndPiecesStillArriving) {
-    for (const std::string& chunk : GetParam().chunks) port.Reply(chunk, 100);
+    for (const std::string& chunk : GetParam().chunks) port.Reply(chunk, GetParam().gapMs);
     int updates = 0;
     QObject::connect(frame->Memo_Reply, &QPlainTextEdit::textChanged, [&] { ++updates; });
     ASSERT_EQ(TXeDoctorFrame::UnitPrinter().ReopenLastPort(), 1);
@@ -96,8 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
         // 20,000 bytes without a line end, a byte at a time: a log line for each piece while
         // the line is short (the 256-byte one is then brought up to date in place), and one
         // update each time the line has grown by a quarter (20 up to 20,000 bytes), not one a
-        // byte.
-        ChunkCase{"LongUnendedLineByteByByte", ByteByByte(X(20000)), GrowingPieces(255, X(20000)), 256 + 21}),
+        // byte. The bytes come as fast as the console reads them, well within its time bound.
+        ChunkCase{"LongUnendedLineByteByByte", ByteByByte(X(20000)), GrowingPieces(255, X(20000)), 256 + 21, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DoctorPage, ReplyLogWaitsForIdleTimeNotTotalTime) {

@@ -139,8 +139,8 @@ void ThreadUpdateWorker::SendByteOn(VorlaPrinter& printer, uint8_t byte) {
 // ---- printer firmware ----
 
 ThreadUpdateFW::ThreadUpdateFW(const TMemoryStream* const* stream, const strConnPara& connection,
-                               int32_t listIndex, std::optional<uint16_t> imageCrc)
-    : ThreadUpdateWorker(stream, connection, listIndex), imageCrc_(imageCrc) {
+                               int32_t listIndex, std::shared_future<uint16_t> imageCrc)
+    : ThreadUpdateWorker(stream, connection, listIndex), imageCrc_(std::move(imageCrc)) {
     Start();
 }
 
@@ -164,7 +164,6 @@ void ThreadUpdateFW::Execute() {
     for (char c : header) SendDataOn(Printer, &c, 1);
     for (int i = 0; i < 2; ++i) SendDataOn(Printer, "\r", 1);
 
-    const uint16_t crc = imageCrc_ ? *imageCrc_ : ImageCrc16(image);
     Count = 0;
     Total = size;
     const int64_t full = size - size % kFwBlock;
@@ -186,6 +185,7 @@ void ThreadUpdateFW::Execute() {
     }
     if (StopRequested(Printer)) return;
 
+    const uint16_t crc = imageCrc_.valid() ? imageCrc_.get() : ImageCrc16(image);
     SendByteOn(Printer, static_cast<uint8_t>(crc & 0xFF));
     SendByteOn(Printer, static_cast<uint8_t>(crc >> 8));
     for (int i = 0; i < 128; ++i) SendByteOn(Printer, static_cast<uint8_t>(i));

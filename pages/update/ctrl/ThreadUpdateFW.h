@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -79,10 +80,11 @@ private:
 // 128 trailer bytes; no pauses and no replies.
 class ThreadUpdateFW final : public ThreadUpdateWorker {
 public:
-    // imageCrc: the image's CRC (ImageCrc16) when the creator computed it once for a run of
-    // several workers; without it the worker computes it itself.
+    // imageCrc: the image's CRC (ImageCrc16) as the creator works it out once for a run of
+    // several workers, while they send the image; the worker waits for it only before its CRC
+    // bytes. Without it the worker computes the CRC itself.
     ThreadUpdateFW(const TMemoryStream* const* stream, const strConnPara& connection, int32_t listIndex,
-                   std::optional<uint16_t> imageCrc = std::nullopt);
+                   std::shared_future<uint16_t> imageCrc = {});
     ~ThreadUpdateFW() override;
 
     int OpenPort();
@@ -95,7 +97,7 @@ protected:
     void Execute() override;
 
 private:
-    const std::optional<uint16_t> imageCrc_;
+    const std::shared_future<uint16_t> imageCrc_;
 };
 
 // A setting file or an object-download command file, byte for byte, 10 ms before every write.

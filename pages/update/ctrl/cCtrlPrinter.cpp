@@ -5,6 +5,8 @@
 #include "printer/VorlaPrinter.h"
 #include "printer/cFunc.h"
 
+#include <future>
+
 namespace {
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -260,13 +262,16 @@ uint16_t cCtrlPrinter::RunImageCrc() {
     return *runCrc_;
 }
 
-// The firmware runs compute the image's CRC once and hand it to every worker.
+// The firmware runs compute the image's CRC once and hand it to every worker. A firmware
+// worker needs it only after the image, so it is worked out while the workers send.
 void cCtrlPrinter::StartFirmwareUpdate() {
     Kind = 1;
     if (Selection.empty()) return;
     runCrc_.reset();
-    const uint16_t crc = RunImageCrc();
-    for (size_t n = 0; n < Selection.size(); ++n) StartWorker(n, FwThreads, std::optional<uint16_t>(crc));
+    const TMemoryStream* image = Stream;
+    const std::shared_future<uint16_t> crc =
+        std::async(std::launch::async, [image] { return ImageCrc16(image ? *image : std::string_view()); }).share();
+    for (size_t n = 0; n < Selection.size(); ++n) StartWorker(n, FwThreads, crc);
 }
 
 void cCtrlPrinter::StartLcdFirmwareUpdate() {

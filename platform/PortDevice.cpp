@@ -168,20 +168,22 @@ void ClosePortDevice(std::unique_ptr<PortDevice>& device, const std::atomic<bool
 }
 
 bool DrainOrDiscard(OutputQueue& queue, int noProgressMs, const std::atomic<bool>* leave, bool pumpEvents) {
+    const auto left = [leave] { return leave && leave->load(); };
     long queued = queue.Queued();
     int64_t lastMove = NowMs();
     while (queued > 0) {
         if (pumpEvents) ProcessEvents();
-        if ((leave && leave->load()) || NowMs() - lastMove >= noProgressMs) {
-            queue.Discard();
-            return true;
-        }
+        if (left() || NowMs() - lastMove >= noProgressMs) break;
         SleepMs(kDrainPollMs);
         const long now = queue.Queued();
         if (now < queued) lastMove = NowMs();
         queued = now;
     }
-    return false;
+    // A line that was left is flushed whatever it reports: a pseudo-terminal reports nothing
+    // queued while it still holds what was written.
+    if (queued <= 0 && !left()) return false;
+    queue.Discard();
+    return true;
 }
 
 std::unique_ptr<PortDevice> OpenDeviceNode(const std::string& name) {

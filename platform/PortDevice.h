@@ -77,9 +77,10 @@ constexpr int kCloseStalledWriteMs = 20000;
 
 // Waits (on the platform clock) while the queue shrinks; once it has not moved for
 // noProgressMs the rest is discarded. A set `leave` (the user left the exchange: Stop, Cancel,
-// a closing window) discards the rest at once, also when it is set during the wait. With
-// pumpEvents the window handles its events between looks, so a close request reaches `leave`.
-// Returns true when something was discarded.
+// a closing window) discards at once, also when it is set during the wait, and whatever size
+// the queue reports (a line may hold bytes it does not report). With pumpEvents the window
+// handles its events between looks, so a close request reaches `leave`. Returns true when the
+// queue was discarded.
 bool DrainOrDiscard(OutputQueue& queue, int noProgressMs = kCloseNoProgressMs,
                     const std::atomic<bool>* leave = nullptr, bool pumpEvents = false);
 // The wait of a closing line: the stalled-write wait when the line has sent bytes since its

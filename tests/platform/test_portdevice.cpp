@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -164,6 +166,45 @@ TEST_F(PtyFixture, TheLineCountsTheBytesItsWritesHandedOver) {
     platform::OutputQueue* fresh = again->Output();
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(fresh->WrittenSinceOpen(), 0);
+}
+
+// A close that discards (the user left the exchange) throws away what the line still holds,
+// whatever size it reports: a pseudo-terminal reports nothing queued while it holds what was
+// written. Only what the far end's own line buffer (4 KB) took before the close may arrive.
+// A close of an exchange that ended by itself lets every byte through.
+TEST_F(PtyFixture, ALeftCloseDiscardsWhatTheLineHoldsWhateverItReports) {
+    for (const bool left : {true, false}) {
+        SCOPED_TRACE(left ? "left" : "ended by itself");
+        auto port = platform::OpenDeviceNode("COM1");
+        ASSERT_NE(port, nullptr);
+        ASSERT_TRUE(port->SetSerialLine(9600));
+        const std::string block(4096, 'x');
+        size_t written = 0;
+        for (platform::IoResult w; (w = port->Write(block.data(), block.size())).Status == platform::IoStatus::Done;)
+            written += static_cast<size_t>(w.Count);
+        ASSERT_GT(written, 2u * 4096);
+        const std::atomic<bool> leave{left};
+        platform::ClosePortDevice(port, &leave);
+
+        // The slave is closed: the master reads what reached it, then EIO.
+        size_t arrived = 0;
+        char b[4096];
+        for (ssize_t n; (n = ::read(master, b, sizeof b)) != 0;) {
+            if (n > 0) {
+                arrived += static_cast<size_t>(n);
+            } else if (errno == EAGAIN) {
+                pollfd p{master, POLLIN, 0};
+                ::poll(&p, 1, -1);
+            } else {
+                break;
+            }
+        }
+        if (left) {
+            EXPECT_LE(arrived, 4096u) << "of " << written;
+        } else {
+            EXPECT_EQ(arrived, written);
+        }
+    }
 }
 
 TEST_F(PtyFixture, AVanishedDeviceFailsEveryCallAtOnce) {

@@ -53,6 +53,10 @@ bool RunBox(TBoxKind kind, const std::string& caption, const QString& text) {
 // at once, and a question counts as answered No.
 bool ShowBox(TBoxKind kind, const std::string& caption, const std::string& text) {
     if (ExchangeLeaveRequested()) return false;
+    return ShowKeptDataBox(kind, caption, text);
+}
+
+bool ShowKeptDataBox(TBoxKind kind, const std::string& caption, const std::string& text) {
     if (TBoxHook hook = CurrentHook()) return hook(kind, caption, text);
     return RunBox(kind, caption, ToQ(text));
 }

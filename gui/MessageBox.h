@@ -17,6 +17,10 @@ bool ShowBox(TBoxKind kind, const std::string& caption, const std::string& text)
 // gets the text in the code page.
 class QString;
 bool ShowTextBox(TBoxKind kind, const std::string& caption, const QString& text);
+// As ShowBox, but shown also while the user leaves an exchange by closing the window: for a box
+// that tells where data was kept (a capture whose file could not be written), which is the only
+// way the user learns where the data went. Every other box stays unshown during a leave.
+bool ShowKeptDataBox(TBoxKind kind, const std::string& caption, const std::string& text);
 // The application's title (the program's code name), the caption of plain and error boxes.
 std::string ApplicationTitle();
 

@@ -396,6 +396,8 @@ void TMainForm::closeEvent(QCloseEvent* event) {
         DrainDeferred();
         return;
     }
+    // A dump capture ends while the window still shows, so that a failure's box can name its file.
+    if (DoctorFrame) DoctorFrame->EndCaptureAtClose();
     event->accept();
 }
 

@@ -187,7 +187,8 @@ TXeDoctorFrame::TXeDoctorFrame(QWidget* parent) : QFrame(parent) {
 }
 
 TXeDoctorFrame::~TXeDoctorFrame() {
-    // A capture still running ends here: the worker stops, writes its file and is joined.
+    // A capture still running ends here: the worker stops, writes its file and is joined. The
+    // window's close ends it before (EndCaptureAtClose), where its failure can still be shown.
     CaptureThread.reset();
 }
 

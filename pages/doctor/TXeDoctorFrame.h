@@ -65,6 +65,11 @@ public:
     // True while an exchange of the page runs; true while a dump capture runs.
     bool IsBusy() const { return busy_; }
     bool IsCapturing() const { return DebugCapturing; }
+    // The window is closing: a capture still running ends here, while the window still shows
+    // (the page's destructor shows no box). Its file is written and the printer is left in its
+    // dump mode; when the file cannot be written, the box names the file that keeps what was
+    // captured.
+    void EndCaptureAtClose();
 
     // Language texts kept in members.
     void SetLanguageText(const std::string& member, int entry, const std::string& text) override;
@@ -165,6 +170,9 @@ private:
     std::vector<QPushButton*> TestButtons() const;
     void StartCapture();
     void StopCapture();
+    // Stops the capture's worker and waits for its file; the message when the file was not
+    // written, else empty.
+    std::string FinishCapture();
 
     bool busy_ = false;
     int lastEntryBlock_ = 0;   // the memo block where the last log entry starts

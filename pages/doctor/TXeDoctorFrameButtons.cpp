@@ -403,13 +403,7 @@ void TXeDoctorFrame::StopCapture() {
         if (on) EnableControlsKeepDebug(true);
     });
     if (!guard.Acquired()) return;
-    std::string failure;
-    if (CaptureThread) {
-        CaptureThread->Terminate();
-        CaptureThread->WaitFor();
-        if (!CaptureThread->Saved()) failure = CaptureThread->SaveError();
-        CaptureThread.reset();
-    }
+    const std::string failure = FinishCapture();
     if (printer.GetPortType() == "Network") {
         std::string address, port;
         doctor::SplitPortDescription(printer.GetPortDescription(), address, port);
@@ -422,5 +416,23 @@ void TXeDoctorFrame::StopCapture() {
     printer.ClosePort();
     DebugCapturing = false;
     Btn_DumpToFile->setText("Debug");
-    if (!failure.empty()) ShowBox(TBoxKind::Error, ApplicationTitle(), failure);
+    // The message names the file that keeps what was captured: it shows even when the user
+    // closed the window during the stop.
+    if (!failure.empty()) ShowKeptDataBox(TBoxKind::Error, ApplicationTitle(), failure);
+}
+
+std::string TXeDoctorFrame::FinishCapture() {
+    std::string failure;
+    if (CaptureThread) {
+        CaptureThread->Terminate();
+        CaptureThread->WaitFor();
+        if (!CaptureThread->Saved()) failure = CaptureThread->SaveError();
+        CaptureThread.reset();
+    }
+    return failure;
+}
+
+void TXeDoctorFrame::EndCaptureAtClose() {
+    const std::string failure = FinishCapture();
+    if (!failure.empty()) ShowKeptDataBox(TBoxKind::Error, ApplicationTitle(), failure);
 }

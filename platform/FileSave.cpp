@@ -422,6 +422,7 @@ bool NameUnnamed(int dir, int& fd, std::string& name, const std::string& prefix)
         name.clear();
         return false;
     }
+    (void)::fsync(copy);   // it has its name already: its bytes go to the disk before it is used
     ::close(fd);
     fd = copy;
     return true;
@@ -459,9 +460,12 @@ SaveResult FileSaveStream::CopyInPlace() {
 }
 
 // What was written stays in a new owner-only file under a unique name: where it lies, when that
-// is beside the target or in the private folder, else in the private folder.
+// is beside the target or in the private folder, else in the private folder. Its bytes are
+// synced before it gets that name and its folder after, so after a crash the name never shows
+// a cut file.
 void FileSaveStream::Keep() {
     (void)::fchmod(fd_, 0600);
+    (void)::fsync(fd_);   // kept even when the sync fails: the bytes are all there is
     // The target's name and a random part, where the folder allows a name that long.
     const std::string prefix = name_.size() + 10 <= NAME_MAX ? name_ : std::string();
     std::string kept;
@@ -481,6 +485,7 @@ void FileSaveStream::Keep() {
         home_ = private_;
     }
     kept_ = (home_ == dir_ ? FolderOf(path_) : privatePath_) + "/" + kept;
+    ::fsync(home_);   // fails harmlessly on a folder opened only as a path
 }
 
 bool FileSaveStream::Commit(std::string* reason) {

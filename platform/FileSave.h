@@ -53,8 +53,9 @@ struct SaveResult;
 // What was written is never thrown away by a failed end (a failed write, a refused rename, a
 // target changed meanwhile, a refused in-place copy): it stays in a new owner-only file under
 // a unique name (the target's name, ".~" and eight random letters or digits), beside the
-// target where it lies there, else in the user's own folder; Kept names it. A save left
-// without Commit keeps the target as it was and removes its file.
+// target where it lies there, else in the user's own folder, synced to the disk before it is
+// given that name; Kept names it. A save left without Commit keeps the target as it was and
+// removes its file.
 //
 // Reasons are for a message that names the target itself: the system's words in the user's
 // language and the GUI code page, or what is wrong with the target ("it is not a regular file").

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -36,22 +37,22 @@ bool SaveWithSmallFileLimit(const std::function<bool()>& save) {
     });
 }
 
-// Runs save in a child process that is held when it first asks to sync a file to the disk, as a
-// slow disk holds it; meanwhile runs during in this process, then lets the child go on. True
-// when the child was held and save returned true; nothing where processes cannot be traced here.
-std::optional<bool> SaveHeldAtItsSync(const std::function<bool()>& save, const std::function<void()>& during) {
+// Runs body in a child process that is traced at every system call: entered sees each call the
+// child enters (its number and arguments) while the child waits. True when body returned true;
+// nothing where processes cannot be traced here.
+std::optional<bool> RunTraced(const std::function<bool()>& body,
+                              const std::function<void(pid_t child, const __ptrace_syscall_info& call)>& entered) {
     const pid_t child = ::fork();
     if (child < 0) return false;
     if (child == 0) {
         if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(2);
         ::raise(SIGSTOP);
-        ::_exit(save() ? 0 : 1);
+        ::_exit(body() ? 0 : 1);
     }
     int status = 0;
-    ::waitpid(child, &status, 0);   // stopped before the save
+    ::waitpid(child, &status, 0);   // stopped before the body
     if (!WIFSTOPPED(status)) return std::nullopt;
     ::ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
-    bool held = false;
     int signal = 0;
     for (;;) {
         ::ptrace(PTRACE_SYSCALL, child, nullptr, signal);
@@ -62,13 +63,46 @@ std::optional<bool> SaveHeldAtItsSync(const std::function<bool()>& save, const s
             continue;
         }
         __ptrace_syscall_info info {};
-        if (!held && ::ptrace(PTRACE_GET_SYSCALL_INFO, child, sizeof info, &info) > 0 &&
-            info.op == PTRACE_SYSCALL_INFO_ENTRY && (info.entry.nr == SYS_fsync || info.entry.nr == SYS_fdatasync)) {
-            held = true;
-            during();
-        }
+        if (::ptrace(PTRACE_GET_SYSCALL_INFO, child, sizeof info, &info) > 0 && info.op == PTRACE_SYSCALL_INFO_ENTRY)
+            entered(child, info);
     }
-    return held && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool IsSync(const __ptrace_syscall_info& call) {
+    return call.entry.nr == SYS_fsync || call.entry.nr == SYS_fdatasync;
+}
+
+// A call that gives a file a name: a link or a rename.
+bool IsNaming(const __ptrace_syscall_info& call) {
+    switch (call.entry.nr) {
+    case SYS_linkat:
+    case SYS_renameat2:
+#ifdef SYS_renameat
+    case SYS_renameat:
+#endif
+#ifdef SYS_link
+    case SYS_link:
+    case SYS_rename:
+#endif
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Runs save in a child process that is held when it first asks to sync a file to the disk, as a
+// slow disk holds it; meanwhile runs during in this process, then lets the child go on. True
+// when the child was held and save returned true; nothing where processes cannot be traced here.
+std::optional<bool> SaveHeldAtItsSync(const std::function<bool()>& save, const std::function<void()>& during) {
+    bool held = false;
+    const std::optional<bool> saved = RunTraced(save, [&](pid_t, const __ptrace_syscall_info& call) {
+        if (held || !IsSync(call)) return;
+        held = true;
+        during();
+    });
+    if (!saved) return saved;
+    return held && *saved;
 }
 
 }  // namespace
@@ -415,6 +449,60 @@ TEST(FileSaveStream, NameTakenDuringTheSyncIsNotReplaced) {
         struct stat st {};
         ASSERT_EQ(::lstat(path.c_str(), &st), 0);
         EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    }
+}
+
+// What a failed streaming save keeps reaches the disk before it has its kept name, and its
+// folder is synced after the name, so a crash never leaves that name over a cut file: after a
+// failed write as after a target that was taken meanwhile.
+TEST(FileSaveStream, KeptFileIsSyncedBeforeItIsNamed) {
+    for (const bool failedWrite : {true, false}) {
+        SCOPED_TRACE(failedWrite ? "failed write" : "target taken meanwhile");
+        TempDir dir;
+        const std::string path = dir.File("dump.bin");
+        // The calls that sync a file (its inode) or a folder, and those that give a name, in order.
+        struct Call {
+            enum { SyncFile, SyncFolder, Name } what;
+            ino_t file;
+        };
+        std::vector<Call> calls;
+        const std::optional<bool> kept = RunTraced(
+            [&] {
+                std::signal(SIGXFSZ, SIG_IGN);
+                rlimit small{64, 64};
+                if (failedWrite && setrlimit(RLIMIT_FSIZE, &small) != 0) return false;
+                platform::FileSaveStream stream;
+                const std::string bytes(200, 'x');
+                if (!stream.Begin(path, platform::FileAccess::KeepOrDefault)) return false;
+                if (stream.Append(bytes.data(), bytes.size()) == failedWrite) return false;
+                if (!failedWrite && ::mkfifo(path.c_str(), 0666) != 0) return false;
+                return !stream.Commit() && !stream.Kept().empty();
+            },
+            [&](pid_t child, const __ptrace_syscall_info& call) {
+                if (IsNaming(call)) {
+                    calls.push_back({Call::Name, 0});
+                } else if (IsSync(call)) {
+                    const std::string fd = "/proc/" + std::to_string(child) + "/fd/" + std::to_string(call.entry.args[0]);
+                    struct stat st {};
+                    if (::stat(fd.c_str(), &st) == 0)
+                        calls.push_back({S_ISDIR(st.st_mode) ? Call::SyncFolder : Call::SyncFile, st.st_ino});
+                }
+            });
+        if (!kept) GTEST_SKIP() << "cannot trace a process here";
+        ASSERT_TRUE(*kept);
+        std::vector<std::string> names = TempDir::Names(dir.Path());
+        std::erase(names, "dump.bin");
+        ASSERT_EQ(names.size(), 1u);
+        EXPECT_EQ(TempDir::Read(dir.File(names[0])), std::string(failedWrite ? 64 : 200, 'x'));
+        struct stat st {};
+        ASSERT_EQ(::stat(dir.File(names[0]).c_str(), &st), 0);
+
+        const auto named = std::find_if(calls.rbegin(), calls.rend(), [](const Call& c) { return c.what == Call::Name; });
+        ASSERT_NE(named, calls.rend());
+        EXPECT_TRUE(std::any_of(named, calls.rend(), [&](const Call& c) { return c.what == Call::SyncFile && c.file == st.st_ino; }))
+            << "the kept file is not synced before its name";
+        EXPECT_TRUE(std::any_of(calls.rbegin(), named, [](const Call& c) { return c.what == Call::SyncFolder; }))
+            << "its folder is not synced after the name";
     }
 }
 

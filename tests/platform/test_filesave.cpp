@@ -427,7 +427,8 @@ TEST(FileSaveStream, NameTakenMeanwhileIsNotReplaced) {
 }
 
 // A name taken while the streaming save waits for the disk to sync its file (a slow USB stick) is
-// not replaced either: the target is checked directly before the rename.
+// not replaced either, and the reason says what has the name: the target is checked directly
+// before the rename. (A rename that refuses a taken name would only say that the file exists.)
 TEST(FileSaveStream, NameTakenDuringTheSyncIsNotReplaced) {
     for (const bool existed : {false, true}) {
         SCOPED_TRACE(existed ? "over the old file" : "under a free name");
@@ -437,8 +438,13 @@ TEST(FileSaveStream, NameTakenDuringTheSyncIsNotReplaced) {
         const std::optional<bool> refused = SaveHeldAtItsSync(
             [&] {
                 platform::FileSaveStream stream;
-                return stream.Begin(path, platform::FileAccess::KeepOrDefault) && stream.Append("captured", 8) &&
-                       !stream.Commit();
+                std::string reason;
+                if (!stream.Begin(path, platform::FileAccess::KeepOrDefault) || !stream.Append("captured", 8) ||
+                    stream.Commit(&reason))
+                    return false;
+                if (reason == "it is not a regular file") return true;
+                std::fprintf(stderr, "reason: %s\n", reason.c_str());
+                return false;
             },
             [&] {
                 ::unlink(path.c_str());

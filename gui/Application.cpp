@@ -4,6 +4,7 @@
 #include "platform/EventPump.h"
 #include "printer/ConversionError.h"
 #include "gui/CaptionStyle.h"
+#include "gui/ExchangeGuard.h"
 #include "gui/GuiText.h"
 #include "gui/MessageBox.h"
 
@@ -22,7 +23,6 @@
 namespace {
 
 int g_exchangeDepth = 0;  // main thread only
-std::atomic<bool> g_leaveExchange{false};
 
 // Questions from the logic; from a worker they are put to the user on the main thread
 // while the worker waits for the answer.
@@ -30,7 +30,8 @@ class TGuiAsker : public platform::Asker {
 public:
     bool AskYesNo(const std::string& caption, const std::string& text) override {
         QCoreApplication* app = QCoreApplication::instance();
-        if (!app) return false;
+        // A question of an exchange the user is leaving counts as answered No, without a box.
+        if (!app || ExchangeLeaveRequested()) return false;
         auto ask = [&] {
             TExchangeScope busy;
             return ShowBox(TBoxKind::WarningYesNo, caption, text);
@@ -122,15 +123,7 @@ QTranslator* LoadQtTranslations(const QLocale& locale) {
 
 bool InsideExchange() { return g_exchangeDepth > 0; }
 TExchangeScope::TExchangeScope() { ++g_exchangeDepth; }
-TExchangeScope::~TExchangeScope() {
-    if (--g_exchangeDepth == 0) g_leaveExchange = false;
-}
-
-const std::atomic<bool>& ExchangeLeaveRequest() { return g_leaveExchange; }
-void RequestExchangeLeave() {
-    if (InsideExchange()) g_leaveExchange = true;
-}
-bool ExchangeLeaveRequested() { return g_leaveExchange.load(); }
+TExchangeScope::~TExchangeScope() { --g_exchangeDepth; }
 
 void UseLatinFacesForArial() {
     const struct {

@@ -30,14 +30,6 @@ public:
 // box), so handlers that would open a port or end the window must wait until it is over.
 bool InsideExchange();
 
-// Closing the window during an exchange leaves it as Stop does: the window asks for the leave,
-// the exchange's port (ExchangeGuard points its stop request here) ends its reads and waits at
-// once and sends nothing more, the exchange ends without further boxes, and the window closes.
-// The request is dropped when the last exchange ends.
-const std::atomic<bool>& ExchangeLeaveRequest();
-void RequestExchangeLeave();
-bool ExchangeLeaveRequested();
-
 // Marks an exchange for its lifetime; nests.
 class TExchangeScope {
 public:

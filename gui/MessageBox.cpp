@@ -1,6 +1,6 @@
 #include "gui/MessageBox.h"
 
-#include "gui/Application.h"
+#include "gui/ExchangeGuard.h"
 #include "gui/GuiText.h"
 
 #include <QApplication>

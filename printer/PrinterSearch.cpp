@@ -153,11 +153,15 @@ void PrinterSearch::QueryEepromInto() {
     }
 }
 
-std::vector<std::string> PrinterSearch::Search(int interfaceChoice) {
+std::vector<std::string> PrinterSearch::Search(int interfaceChoice, const std::atomic<bool>* stop) {
     std::vector<std::string> rows;
-    leave_ = false;
+    struct StopFor {
+        PrinterSearch& search;
+        ~StopFor() { search.stop_ = &search.never_; }
+    } stopFor{*this};
+    stop_ = stop ? stop : &never_;
     {
-        NotRecordingAsCurrent quiet(printer_, leave_);
+        NotRecordingAsCurrent quiet(printer_, *stop_);
         switch (interfaceChoice) {
         case 1:
             SearchCom(rows);
@@ -167,13 +171,13 @@ std::vector<std::string> PrinterSearch::Search(int interfaceChoice) {
             break;
         case 3:
             SearchUsb(rows);
-            if (!leave_) SearchCom(rows);
-            if (!leave_) SearchDriver();
-            if (!leave_) SearchNetwork(rows);
+            if (!Stopped()) SearchCom(rows);
+            if (!Stopped()) SearchDriver();
+            if (!Stopped()) SearchNetwork(rows);
             break;
         default:
             SearchUsb(rows);
-            if (!leave_) SearchDriver();
+            if (!Stopped()) SearchDriver();
             break;
         }
         hooks_.ShowStatus(0, "    Search completed");
@@ -186,7 +190,7 @@ std::vector<std::string> PrinterSearch::Search(int interfaceChoice) {
 bool PrinterSearch::ProbeUsb() {
     PortCloseOnExit closer{printer_};
     QueryEepromInto();
-    if (leave_) return false;
+    if (Stopped()) return false;
     printer_.SendCommand(kIdentifyCommand);
     const std::string reply = printer_.ReadReply();
     printer_.ClosePort();
@@ -209,14 +213,14 @@ void PrinterSearch::SearchUsb(std::vector<std::string>& rows) {
     hooks_.ClearList(SearchList::Usb);
     bool listed = false;
     for (const std::string& name : printer_.GetUsbPrinterList()) {
-        if (leave_) break;
+        if (Stopped()) break;
         hooks_.ShowStatus(1, "    Check " + name);
         Pump();
-        if (leave_) break;
+        if (Stopped()) break;
         StartAttempt();
         printer_.OpenUsbPort(name);
         const std::string portNumber = printer_.GetUsbPortNumberText();
-        if (!ProbeUsb() || leave_) continue;
+        if (!ProbeUsb() || Stopped()) continue;
         hooks_.AddToList(SearchList::Usb, name);
         listed = true;
         rows.push_back(UsbSearchRow(FoundModel, FoundResolution, name, portNumber));
@@ -236,7 +240,7 @@ void PrinterSearch::SearchCom(std::vector<std::string>& rows) {
         const bool autoBaud = hooks_.AutoBaudRate();
         const std::vector<int> bauds = autoBaud ? ProbeBaudRates()
                                                 : std::vector<int>{StrToInt(hooks_.SelectedBaudRate())};
-        for (size_t i = 0; i < bauds.size() && !leave_; ++i) {
+        for (size_t i = 0; i < bauds.size() && !Stopped(); ++i) {
             const int baud = bauds[i];
             StartAttempt();
             if (autoBaud && i > 0) {
@@ -244,14 +248,14 @@ void PrinterSearch::SearchCom(std::vector<std::string>& rows) {
                 printer_.OpenPortByName(name);
                 printer_.SetBaudRate(baud);
                 ProbeUsb();
-                if (leave_) break;
+                if (Stopped()) break;
             }
             hooks_.ShowStatus(1, "    Check " + name + ", Baudrate : " + std::to_string(baud));
             Pump();
-            if (leave_) break;
+            if (Stopped()) break;
             printer_.OpenPortByName(name);
             printer_.SetBaudRate(baud);
-            if (!ProbeCom() || leave_) continue;
+            if (!ProbeCom() || Stopped()) continue;
             rows.push_back(ComSearchRow(FoundModel, FoundResolution, baud, name));
             hooks_.ShowRows(rows);
             break;
@@ -273,14 +277,14 @@ void PrinterSearch::SearchNetwork(std::vector<std::string>& rows) {
     hooks_.ShowStatus(1, "    UDP Broadcast...");
     Pump();
     for (const std::string& entry : printer_.GetNetworkPrinterList()) {
-        if (leave_) break;
+        if (Stopped()) break;
         std::vector<std::string> parts;
         cFunc::SplitText(",", entry, parts);
         const std::string ip = parts.empty() ? std::string() : parts[0];
         const std::string port = parts.size() > 1 ? parts[1] : std::string();
         hooks_.ShowStatus(1, "    Check " + ip + " : " + port);
         Pump();
-        if (leave_) break;
+        if (Stopped()) break;
         StartAttempt();
         // The list holds only answers whose port line is a number; anything else is skipped.
         int portNumber = 0;
@@ -294,13 +298,13 @@ void PrinterSearch::SearchNetwork(std::vector<std::string>& rows) {
             PortCloseOnExit closer{printer_};
             printer_.OpenNetworkPort(ip, portNumber);
             QueryEepromInto();
-            if (leave_) break;
+            if (Stopped()) break;
             printer_.SendCommand(kIdentifyCommand);
             const std::string reply = printer_.ReadUntil(5000, "F/W");
             printer_.ClosePort();
             accepted = ParseFirmwareReply(reply, FoundModel, FoundFirmware);
         }
-        if (leave_) break;
+        if (Stopped()) break;
         if (accepted) {
             if (FoundResolution.empty()) FoundResolution = LookupResolution(FoundModel);
             rows.push_back(NetworkSearchRow(FoundModel, FoundResolution, ip, port));

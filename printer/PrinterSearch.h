@@ -62,8 +62,10 @@ public:
 
     // 1 COM only; 2 network only; 3 USB, COM, spooler queues and network; any other value USB
     // and spooler queues. The printer does not record its opens as the current printer while
-    // the search runs. Returns the row list.
-    std::vector<std::string> Search(int interfaceChoice);
+    // the search runs. A search ends early, with the rows found so far, once `stop` is set
+    // (the user left it from the window's events, which the search lets run): the read in
+    // progress stops and the port is closed. Returns the row list.
+    std::vector<std::string> Search(int interfaceChoice, const std::atomic<bool>* stop = nullptr);
     void SearchUsb(std::vector<std::string>& rows);
     void SearchCom(std::vector<std::string>& rows);
     void SearchDriver();
@@ -81,12 +83,6 @@ public:
     // While set, the network search does nothing (the dialog is still opening).
     bool Initialising = false;
 
-    // Leaves a running search (called from the window's events, which the search lets run):
-    // the read in progress stops, the port is closed and Search returns with the rows found so
-    // far. The next Search starts afresh.
-    void Leave() { leave_ = true; }
-    bool Left() const { return leave_; }
-
 private:
     void StartAttempt();
     void Pump();
@@ -94,5 +90,7 @@ private:
 
     VorlaPrinter& printer_;
     PrinterSearchHooks& hooks_;
-    std::atomic<bool> leave_{false};
+    bool Stopped() const { return stop_->load(); }
+    const std::atomic<bool> never_{false};
+    const std::atomic<bool>* stop_ = &never_;
 };

@@ -12,6 +12,7 @@
 #include "printer/SelectedAdapter.h"
 #include "printer/TextTrim.h"
 #include "gui/Application.h"
+#include "gui/ExchangeGuard.h"
 #include "gui/GuiText.h"
 #include "gui/MessageBox.h"
 #include "gui/StatusPanels.h"
@@ -245,6 +246,8 @@ void TMainForm::SetClientSize(int width, int height) {
 void TMainForm::mi_LegalNoticeClick() {}
 
 void TMainForm::EnableMenus(bool enable) {
+    // An exchange that ends inside another leaves the menus off until the outermost ends.
+    if (enable && ExchangeGuard::Running()) return;
     for (QAction* item : {mi_File, mi_Port, mi_Lang, mi_Help, mi_Open, mi_Save, mi_Customize})
         item->setEnabled(enable);
 }
@@ -286,7 +289,10 @@ int TMainForm::SplitText(const std::string& delimiter, const std::string& text,
 std::string TMainForm::LookupResolution(const std::string& model) { return ::LookupResolution(model); }
 
 bool TMainForm::IdentifyPrinter() {
-    TExchangeScope busy;
+    // The user's input waits; the identification runs to its end, also when the window is
+    // closed meanwhile (the close follows it), so its port is not the guard's to stop.
+    ExchangeGuard guard(identifying_, nullptr);
+    if (!guard.Acquired()) return false;
     TWindowIdentifyHooks hooks(*this);
     return IdentifyPrinterExchange(UnitPrinter, hooks);
 }
@@ -386,11 +392,10 @@ void TMainForm::OnUsbRemoval(const std::string& interfacePath, const std::string
         MyStatusBar->SetPanels({kDisconnected, "", "", ""});
 }
 
-// Closing the window during an exchange leaves the exchange as Stop does; the window closes
-// as soon as it has ended.
+// Closing the window during an exchange leaves the exchange as Stop does (the exchange guard
+// sees the close); the window closes as soon as it has ended.
 void TMainForm::closeEvent(QCloseEvent* event) {
     if (InsideExchange() || draining_) {
-        RequestExchangeLeave();
         closePending_ = true;
         event->ignore();
         DrainDeferred();

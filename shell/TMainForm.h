@@ -154,5 +154,7 @@ private:
     std::deque<platform::UsbNotice> deferred_;
     bool closePending_ = false;
     bool draining_ = false;
+    // Set while the window identifies a printer (at start or when one is plugged in).
+    bool identifying_ = false;
     bool drainScheduled_ = false;
 };

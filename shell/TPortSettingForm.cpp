@@ -277,25 +277,29 @@ void TPortSettingForm::FillComList() {
 }
 
 void TPortSettingForm::Search(int interfaceChoice) {
-    TExchangeScope busy;
+    // Cancel, Escape and the close box leave the search; the search interface and the network
+    // adapter lists stay usable, every other control of the dialog takes no input meanwhile.
+    ExchangeGuard guard(busy_, nullptr, {{Btn_Cancel, Cbo_SearchInterface, CbbNetAdapter}, this});
+    if (!guard.Acquired()) return;
     struct Searching {
         TPortSettingForm& form;
-        explicit Searching(TPortSettingForm& f) : form(f) { form.searching_ = form.busy_ = true; }
+        explicit Searching(TPortSettingForm& f) : form(f) { form.searching_ = true; }
         ~Searching() {
-            form.searching_ = form.busy_ = false;
+            form.searching_ = false;
             if (std::exchange(form.closePending_, false)) form.QDialog::reject();
         }
     } searching(*this);
-    Searcher.Search(interfaceChoice);
+    Searcher.Search(interfaceChoice, &guard.StopRequest());
     ApplyGridSelection();
 }
 
-// The dialog's printer and its open port belong to a running search, which would go on behind
-// a closed dialog (and the window it blocked) until it ends.
+// The dialog's printer and its open port belong to a running search or OK exchange, which would
+// go on behind a closed dialog (and the window it blocked) until it ends.
 void TPortSettingForm::reject() {
     if (searching_ || busy_) {
-        // A search is left at once: its read stops, its port closes, then the dialog closes.
-        if (searching_) Searcher.Leave();
+        // The exchange is left at once: its read stops, its port closes. A search then closes
+        // the dialog; OK closes it with OK whatever its exchange found.
+        ExchangeGuard::RequestLeave();
         closePending_ = true;
         return;
     }

@@ -294,7 +294,7 @@ void TXeDoctorFrame::tmrTimeOutTimer() {
     TimedOut = true;
 }
 
-bool TXeDoctorFrame::Leaving() { return UnitPrinter().Port.Leaving(); }
+bool TXeDoctorFrame::Leaving() { return ExchangeGuard::LeaveRequested(); }
 
 void TXeDoctorFrame::NetworkPause() {
     if (UnitPrinter().GetPortType() != "Network") return;

@@ -122,7 +122,7 @@ void TXeLoaderFrame::Btn_DownloadClick() {
     const bool toPrinter = RBtn_ByPrinter->isChecked();
     if (!toPrinter) CreateUsbFolderLayout();
     for (size_t i = 0; i < DownloadTypes.size(); ++i) {
-        if (UnitPrinter().Port.Leaving()) return;   // the window is closing
+        if (guard.Leaving()) return;   // the window is closing
         if (!toPrinter && DownloadTypes[i] != "ANY") {
             if (loaderdl::IsKnownType(DownloadTypes[i])) WriteEntryToUsb(static_cast<int>(i));
             continue;
@@ -176,7 +176,7 @@ void TXeLoaderFrame::Btn_FWClick() {
     // transfer as an update run's Stop does.
     while (!worker->Done) {
         platform::ProcessEvents();
-        if (UnitPrinter().Port.Leaving()) worker->Terminate();
+        if (guard.Leaving()) worker->Terminate();
         platform::SleepMs(kFirmwareDonePollMs);
     }
     const int64_t size = static_cast<int64_t>(image.size());

@@ -450,8 +450,6 @@ bool TXeUpdateFrame::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Resize && watched == Grid_Printer->viewport() &&
         Grid_Printer->viewport()->width() != fittedViewportWidth_)
         FitGridColumns();
-    // The window closed during a search: the search is left within a second.
-    if (searching_ && watched == window() && event->type() == QEvent::Close) leaveSearch_ = true;
     return QFrame::eventFilter(watched, event);
 }
 
@@ -506,30 +504,14 @@ void TXeUpdateFrame::CbbNetAdapterChange(int index) {
 // ---- searches ----
 
 template <class Search> void TXeUpdateFrame::RunSearch(Search search) {
+    // Searches block the page; closing the window leaves the search: the read in progress
+    // stops, the port closes, and the window's close follows once the search is over.
     ExchangeGuard guard(searching_, Controller.UnitPrinter(), [this](bool e) {
         if (!e) Btn_Stop->setEnabled(false);
         SetControlsEnabled(e);
         if (e) Btn_Stop->setEnabled(true);
     });
     if (!guard.Acquired()) return;
-    // Closing the window leaves the search: the read in progress stops, the port closes, and
-    // the window's close follows once the search is over.
-    VorlaPrinter& printer = Controller.UnitPrinter();
-    QWidget* top = window();
-    struct Leavable {
-        VorlaPrinter& printer;
-        QWidget* top;
-        TXeUpdateFrame* frame;
-        ~Leavable() {
-            printer.Port.StopRequest = nullptr;
-            printer.Port.PumpWhileWaiting = false;
-            top->removeEventFilter(frame);
-        }
-    } leavable{printer, top, this};
-    leaveSearch_ = false;
-    printer.Port.StopRequest = &leaveSearch_;
-    printer.Port.PumpWhileWaiting = true;
-    top->installEventFilter(this);
     Controller.ClearFoundPrinters();
     try {
         search();
@@ -692,8 +674,30 @@ void TXeUpdateFrame::StartRun(int kind) {
     }
 }
 
+// What stays usable while a run goes on: Stop, the rows' Stop buttons and tick boxes, the two
+// selection buttons, the adapter choice, and the object-download composer (the button and the
+// loader page behind this one, whose own exchanges nest inside the run).
+TExchangeUsable TXeUpdateFrame::UsableDuringRun() {
+    TExchangeUsable usable{{Btn_Stop, Grid_Printer, Btn_SelectAll, Btn_UnselectAll, CbbNetAdapter, Btn_ObjDownload}};
+    if (QWidget* area = parentWidget())
+        if (auto* composer = area->findChild<QWidget*>("XeLoaderFrame", Qt::FindDirectChildrenOnly))
+            usable.Controls.push_back(composer);
+    return usable;
+}
+
+// Waits up to `passes` slices of 10 ms for the run, handling the window's events on every
+// slice, also once the user has left it: a worker's question that arrives then is answered
+// at once (No, as the Stop answers it) instead of waiting for ever.
+void TXeUpdateFrame::PollRun(int passes, const ExchangeGuard& guard) {
+    for (int pass = 0; pass < passes; ++pass) {
+        ProcessPendingEvents();
+        if (guard.Leaving()) return;
+        platform::SleepMs(10);
+    }
+}
+
 void TXeUpdateFrame::RunUpdate(int kind) {
-    ExchangeGuard guard(Busy, UnitPrinter(), [this](bool e) { SetControlsEnabled(e); });
+    ExchangeGuard guard(Busy, UnitPrinter(), [this](bool e) { SetControlsEnabled(e); }, UsableDuringRun());
     if (!guard.Acquired()) return;
     AtExit end([this] { EndRun(); });
     ShowStatusColumns();
@@ -705,25 +709,20 @@ void TXeUpdateFrame::RunUpdate(int kind) {
     UpdateWaitEvent = std::make_shared<StartSignal>();
     for (;;) {
         if (WaitForAllSignals({UpdateWaitEvent}, 100) || Controller.AllUpdatesFinished()) break;
-        for (int pass = 0; pass < 50 && !Leaving(); ++pass) {
-            ProcessPendingEvents();
-            platform::SleepMs(10);
-        }
+        PollRun(50, guard);
         // Closing the window stops the run as the page's Stop does.
-        if (Leaving()) Controller.StopUpdate(-1);
+        if (guard.Leaving()) Controller.StopUpdate(-1);
         for (int r = 1; r <= static_cast<int>(CheckBoxes.size()); ++r)
             if (Ticked(r)) SetStatusText(r, Controller.UpdateProgressText(r - 1));
         Grid_PrinterDrawCell();
     }
 }
 
-bool TXeUpdateFrame::Leaving() { return UnitPrinter().Port.Leaving(); }
-
 void TXeUpdateFrame::RunLcdFirmwareUpdateSequential() { RunSequential(2); }
 void TXeUpdateFrame::RunLcdGraphicUpdateSequential() { RunSequential(3); }
 
 void TXeUpdateFrame::RunSequential(int kind) {
-    ExchangeGuard guard(Busy, UnitPrinter(), [this](bool e) { SetControlsEnabled(e); });
+    ExchangeGuard guard(Busy, UnitPrinter(), [this](bool e) { SetControlsEnabled(e); }, UsableDuringRun());
     if (!guard.Acquired()) return;
     AtExit end([this] { EndRun(); });
     ShowStatusColumns();
@@ -734,7 +733,7 @@ void TXeUpdateFrame::RunSequential(int kind) {
         if (kind == 2) return Controller.LcdFwThreads.empty() ? nullptr : Controller.LcdFwThreads.back().get();
         return Controller.LcdGraphicThreads.empty() ? nullptr : Controller.LcdGraphicThreads.back().get();
     };
-    for (int32_t n = 0; n < Controller.SelectedCount() && !Leaving(); ++n) {
+    for (int32_t n = 0; n < Controller.SelectedCount() && !guard.Leaving(); ++n) {
         ThreadUpdateWorker* before = started();
         if (kind == 2) Controller.StartLcdFirmwareUpdateOne(n);
         else Controller.StartLcdGraphicUpdateOne(n);
@@ -749,11 +748,8 @@ void TXeUpdateFrame::RunSequential(int kind) {
                 Grid_PrinterDrawCell();
                 break;
             }
-            for (int pass = 0; pass < 15 && !Leaving(); ++pass) {
-                ProcessPendingEvents();
-                platform::SleepMs(10);
-            }
-            if (Leaving()) Controller.StopUpdate(worker.ListIndex);
+            PollRun(15, guard);
+            if (guard.Leaving()) Controller.StopUpdate(worker.ListIndex);
             SetStatusText(row, Controller.UpdateProgressText(worker.ListIndex));
             Grid_PrinterDrawCell();
         }

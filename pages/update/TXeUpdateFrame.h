@@ -22,6 +22,8 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 class VorlaPrinter;
+class ExchangeGuard;
+struct TExchangeUsable;
 
 class TXeUpdateFrame : public QFrame, public TLanguageTextHolder {
     Q_OBJECT
@@ -141,8 +143,9 @@ private:
     template <class Search> void RunSearch(Search search);
     void StartRun(int kind);
     void RunSequential(int kind);
-    // True once the user has left the running exchange by closing the window.
-    static bool Leaving();
+    // The controls a run leaves usable, and the run's wait for its workers.
+    TExchangeUsable UsableDuringRun();
+    void PollRun(int passes, const ExchangeGuard& guard);
     // Ticked rows' printers (LCD-type printers left out for LCD runs) into the selection.
     void SelectPrinters(bool skipLcdType);
     void LoadStream(const std::string& path, platform::FileKind fileKind = platform::FileKind::Firmware);
@@ -153,8 +156,6 @@ private:
     void CheckLcdFile(QLineEdit* edit, const char* mark, const std::string& message);
 
     bool searching_ = false;
-    // Set when the window is closed during a search: the search is left within a second.
-    std::atomic<bool> leaveSearch_{false};
     std::unique_ptr<TMemoryStream> stream_;
     int fittedViewportWidth_ = -1;   // the grid width the columns were last fitted to
 };

@@ -7,6 +7,7 @@
 #include "pages/update/TXeUpdateFrame.h"
 #include "platform/Asker.h"
 #include "gui/Application.h"
+#include "gui/ExchangeGuard.h"
 #include "gui/GuiText.h"
 #include "tests/support/PrinterSimulator.h"
 #include "tests/support/SysfsFixture.h"

@@ -41,6 +41,29 @@ void MakeNetworkCurrent(int port) {
     SetLastConnection(record);
 }
 
+// Makes the system speak a language for the test (its error texts among it), generating the
+// locale into a folder of the test's own when it is not installed; puts the one before back.
+// Made() is false when the locale cannot be made; the process then keeps the one before.
+class SystemLocaleScope {
+public:
+    explicit SystemLocaleScope(const std::string& name) : before_(std::setlocale(LC_ALL, nullptr)) {
+        made_ = std::setlocale(LC_ALL, name.c_str()) != nullptr;
+        if (made_) return;
+        static TempDir made;
+        const std::string language = name.substr(0, name.find('.'));
+        const std::string command = "localedef -i " + language + " -f UTF-8 " + made.File(name) + " >/dev/null 2>&1";
+        if (!std::filesystem::exists(made.File(name)) && std::system(command.c_str()) != 0) return;
+        ::setenv("LOCPATH", made.Path().c_str(), 1);
+        made_ = std::setlocale(LC_ALL, name.c_str()) != nullptr;
+    }
+    ~SystemLocaleScope() { std::setlocale(LC_ALL, before_.c_str()); }
+    bool Made() const { return made_; }
+
+private:
+    std::string before_;
+    bool made_ = false;
+};
+
 // The page on the real clock: the worker thread shares the clock with the page.
 class Capture : public ::testing::Test {
 protected:
@@ -49,7 +72,8 @@ protected:
         previousDumpPort_ = TXeDoctorFrame::DumpNetPort;
     }
     void TearDown() override {
-        frame.reset();
+        frame.reset();   // joins a capture thread still running
+        systemLocale.reset();
         TXeDoctorFrame::DumpNetPort = previousDumpPort_;
     }
 
@@ -68,6 +92,8 @@ protected:
     testsupport::FakePort port;
     std::unique_ptr<TXeDoctorFrame> frame;
     testsupport::BoxRecorder boxes;
+    // The process's locale is changed only while no capture thread runs.
+    std::optional<SystemLocaleScope> systemLocale;
 
 private:
     int previousDumpPort_ = 4900;
@@ -221,25 +247,6 @@ TEST_F(Capture, TargetThatCannotBeWrittenIsRefusedWhenPicked) {
     EXPECT_EQ(TempDir::Names(dir.Path()), (std::vector<std::string>{"dump.fifo", "dump.sock", "folder.bin"}));
 }
 
-// Makes the system speak a language for the test (its error texts among it), generating the
-// locale into a folder of the test's own when it is not installed; puts the one before back.
-class SystemLocaleScope {
-public:
-    explicit SystemLocaleScope(const std::string& name) : before_(std::setlocale(LC_ALL, nullptr)) {
-        if (std::setlocale(LC_ALL, name.c_str())) return;
-        static TempDir made;
-        const std::string language = name.substr(0, name.find('.'));
-        const std::string command = "localedef -i " + language + " -f UTF-8 " + made.File(name) + " >/dev/null 2>&1";
-        if (!std::filesystem::exists(made.File(name)) && std::system(command.c_str()) != 0) return;
-        ::setenv("LOCPATH", made.Path().c_str(), 1);
-        std::setlocale(LC_ALL, name.c_str());
-    }
-    ~SystemLocaleScope() { std::setlocale(LC_ALL, before_.c_str()); }
-
-private:
-    std::string before_;
-};
-
 // A failed capture's message reads right on screen whatever the language: the folder's name,
 // the kept file's and the system's reason each converted once into the code page.
 TEST_F(Capture, FailureMessageShowsNonAsciiNamesAsWritten) {
@@ -250,16 +257,20 @@ TEST_F(Capture, FailureMessageShowsNonAsciiNamesAsWritten) {
         const char* folder;
         bool removeFolder;   // the system's reason under its locale; else a FIFO takes the name
     };
+    // The row in Russian comes last: where its locale cannot be made the test is skipped there.
     const Case cases[] = {
-        {"CP1251", "Дамп", true},
         {"CP932", "ダンプ記録", false},
         {"CP1252", "Müller", false},
+        {"CP1251", "Дамп", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.codePage);
         testsupport::GuiCodePageScope codePage(c.codePage);
-        std::optional<SystemLocaleScope> locale;
-        if (c.removeFolder) locale.emplace("ru_RU.UTF-8");
+        if (c.removeFolder) {
+            // Set before the capture thread starts; put back once it is joined.
+            systemLocale.emplace("ru_RU.UTF-8");
+            if (!systemLocale->Made()) GTEST_SKIP() << "the ru_RU.UTF-8 locale cannot be made here";
+        }
         boxes.boxes.clear();
         MakeSerialCurrent();
         const std::string folder = dir.File(c.folder);
@@ -290,6 +301,7 @@ TEST_F(Capture, FailureMessageShowsNonAsciiNamesAsWritten) {
         EXPECT_EQ(TempDir::Read(keptIn + "/" + kept[0]), "abc");
         if (!c.removeFolder) std::filesystem::remove(target);
         std::filesystem::remove(keptIn + "/" + kept[0]);
+        systemLocale.reset();   // the stop joined the capture thread
     }
     ::unsetenv("XDG_CACHE_HOME");
 }

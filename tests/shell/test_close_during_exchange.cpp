@@ -11,6 +11,7 @@
 #include "shell/TMainForm.h"
 #include "tests/shell/ShellTestApp.h"
 #include "tests/support/FakePort.h"
+#include "tests/support/MainWindowOnFakePort.h"
 #include "tests/support/SysfsFixture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestClock.h"
@@ -107,18 +108,9 @@ class CloseDuringExchange : public ::testing::TestWithParam<Case> {};
 
 TEST_P(CloseDuringExchange, EndsTheExchangeAndTheWindowWithinASecond) {
     const Case& c = GetParam();
-    testsupport::BoxRecorder boxes;
-    testsupport::SysfsFixture sysfs;   // no USB printer: nothing connects at start
-    testsupport::TestClock clock;
-    FakePort port;
-    testsupport::TempDir dir;
-    auto form = std::make_unique<TMainForm>(c.tool);
-    form->show();
-    boxes.boxes.clear();
-    LastConnectionRecord parallel;
-    parallel.Kind = 1;
-    parallel.PortNumber = 0;   // LPT1
-    SetLastConnection(parallel);
+    testsupport::MainWindowOnFakePort window(c.tool);
+    window.CurrentPrinterOnLpt1();
+    auto& [boxes, sysfs, clock, port, dir, form] = window;
     if (c.printer) c.printer(port);
 
     CloseWatch watch(clock, port);
@@ -129,8 +121,7 @@ TEST_P(CloseDuringExchange, EndsTheExchangeAndTheWindowWithinASecond) {
         posted = true;
         if (c.firstWrite) c.firstWrite(p);
         // The user closes the window: the request comes as an event while the exchange runs.
-        TMainForm* window = form.get();
-        QMetaObject::invokeMethod(window, [window] { window->close(); }, Qt::QueuedConnection);
+        testsupport::MainWindowOnFakePort::PostClose(*form);
     });
 
     c.run(*form, dir);

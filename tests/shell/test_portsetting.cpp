@@ -12,6 +12,7 @@
 #include "tests/shell/ShellTestApp.h"
 #include "tests/support/FakePort.h"
 #include "tests/support/PortDialogFixture.h"
+#include "tests/support/RealInput.h"
 #include "tests/support/SysfsFixture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestClock.h"
@@ -277,8 +278,9 @@ TEST_F(PortDialog, ComSearchListsEveryPortAndTheNextUseKeepsThem) {
 
 TEST_F(PortDialog, ClosingOrCancelDuringASearchLeavesItAndThenCloses) {
     TwoUsbPrinters();
-    for (const bool cancel : {false, true}) {
-        SCOPED_TRACE(cancel ? "Cancel" : "close box");
+    enum class Leave { CloseBox, Cancel, Escape };
+    for (const Leave leave : {Leave::CloseBox, Leave::Cancel, Leave::Escape}) {
+        SCOPED_TRACE(leave == Leave::CloseBox ? "close box" : leave == Leave::Cancel ? "Cancel" : "Escape");
         TPortSettingForm* d = Open();
         QPointer<TPortSettingForm> alive = d;
         d->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -293,7 +295,9 @@ TEST_F(PortDialog, ClosingOrCancelDuringASearchLeavesItAndThenCloses) {
             }
             writesAfterLeaving = 0;
             cancelEnabled = d->Btn_Cancel->isEnabled();
-            if (cancel) d->Btn_Cancel->click();
+            // The user's own input, as the window system delivers it during the search.
+            if (leave == Leave::Cancel) testsupport::ClickAt(d->Btn_Cancel);
+            else if (leave == Leave::Escape) testsupport::PressKey(d, Qt::Key_Escape);
             else d->close();
             shownWhileSearching = d->isVisible() && p.OpenCount() == 1;
         });

@@ -5,6 +5,7 @@
 #include "pages/doctor/ThreadSaveToFile.h"
 #include "shell/TMainForm.h"
 #include "tests/shell/ShellTestApp.h"
+#include "tests/support/MainWindowOnFakePort.h"
 #include "tests/support/SysfsFixture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Wait.h"
@@ -30,38 +31,28 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-// The user closes the window: the request comes as an event, as a click on the close button does.
-void PostClose(TMainForm& form) {
-    TMainForm* window = &form;
-    QMetaObject::invokeMethod(window, [window] { window->close(); }, Qt::QueuedConnection);
-}
+using testsupport::MainWindowOnFakePort;
 
 const Case kCases[] = {
     // The close comes as "Exit debug" switches the dump off: that exchange is left at once.
     {"DuringExitDebug",
      [](TMainForm& form, testsupport::FakePort& port) {
          port.OnWrite([&form](testsupport::FakePort&, const std::string& written) {
-             if (written.find("~S,DUMP0") != std::string::npos) PostClose(form);
+             if (written.find("~S,DUMP0") != std::string::npos) MainWindowOnFakePort::PostClose(form);
          });
          form.DoctorFrame->Btn_DumpToFileClick();
      },
      {"\r\n~S,DUMP2\r", "~S,DUMP0\r\n\r\n"}},
     // The close comes while the capture runs and nothing else does: the printer stays in its dump.
-    {"WhileCapturing", [](TMainForm& form, testsupport::FakePort&) { PostClose(form); }, {"\r\n~S,DUMP2\r"}},
+    {"WhileCapturing", [](TMainForm& form, testsupport::FakePort&) { MainWindowOnFakePort::PostClose(form); }, {"\r\n~S,DUMP2\r"}},
 };
 
 class CloseWhileCaptureFails : public ::testing::TestWithParam<Case> {};
 
 TEST_P(CloseWhileCaptureFails, ShowsWhereTheCaptureIsKeptThenCloses) {
     const Case& c = GetParam();
-    testsupport::BoxRecorder boxes;
-    testsupport::SysfsFixture sysfs;   // no USB printer: nothing connects at start
-    testsupport::TestClock clock;
-    testsupport::FakePort port;
-    TempDir dir;
-    auto form = std::make_unique<TMainForm>(TTool::Doctor);
-    form->show();
-    boxes.boxes.clear();
+    testsupport::MainWindowOnFakePort window(TTool::Doctor);
+    auto& [boxes, sysfs, clock, port, dir, form] = window;
     MakeSerialCurrent();
     const std::string target = dir.File("dump.bin");
     DialogAnswer dialog(target);

@@ -154,7 +154,11 @@ const Case kCases[] = {
          w.port.ReplyTo("~MDIR", {"Label:\r\nSHIP.LBL\r\n"});
          return std::string("~MDIR");
      },
-     [](World& w) { ClickAt(w.form.LoaderFrame->RBtn_ByUSB); },
+     // On the radio's mark: a click beside its caption does not choose it.
+     [](World& w) {
+         QRadioButton* usb = w.form.LoaderFrame->RBtn_ByUSB;
+         ClickAt(usb, QPoint(6, usb->height() / 2));
+     },
      [](World& w) { w.form.LoaderFrame->Btn_RefreshClick(); },
      [](World& w) {
          EXPECT_TRUE(w.form.LoaderFrame->RBtn_ByPrinter->isChecked());

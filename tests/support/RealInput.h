@@ -12,16 +12,23 @@
 #include <QWindow>
 #include <QtTest/QTest>
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <utility>
 
 namespace testsupport {
 
 // Left click at `local` (the widget's centre when not given), in the widget's own coordinates.
+// The widget must be on screen there, or the click would prove nothing about it.
 inline void ClickAt(QWidget* widget, QPoint local = QPoint(-1, -1)) {
     if (local == QPoint(-1, -1)) local = widget->rect().center();
     QWidget* top = widget->window();
-    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, widget->mapTo(top, local));
+    const QPoint at = widget->mapTo(top, local);
+    QWidget* hit = top->childAt(at);
+    if (!widget->isVisible() || (hit != widget && !widget->isAncestorOf(hit) && widget != top))
+        ADD_FAILURE() << widget->objectName().toStdString() << " is not on screen where it is clicked";
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
 }
 
 // A key pressed and released in the widget's window; it goes to the window's focus widget.

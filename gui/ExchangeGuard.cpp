@@ -151,6 +151,7 @@ ExchangeGuard::ExchangeGuard(bool& busy, std::function<void(bool)> enableControl
 
 void ExchangeGuard::Begin(TExchangeUsable usable) {
     if (busy_) return;
+    if (enable_) enable_(false);   // first: should it throw, nothing is held yet
     busy_ = true;
     acquired_ = true;
     scope_.emplace();
@@ -170,7 +171,6 @@ void ExchangeGuard::Begin(TExchangeUsable usable) {
         printer_->Port.StopRequest = &stop_;
         printer_->Port.PumpWhileWaiting = true;
     }
-    if (enable_) enable_(false);
 }
 
 ExchangeGuard::~ExchangeGuard() {

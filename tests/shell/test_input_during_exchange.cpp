@@ -231,18 +231,28 @@ protected:
     testsupport::TestClock clock;
 };
 
-TEST_F(PortDialogOkInput, FieldsTypedAndCancelPressedDuringOkChangeNothing) {
+// A network printer that answers the identification in two pieces, 2.5 s apart, and the
+// dialog set to it.
+class PortDialogOkOnNetwork : public PortDialogOkInput {
+protected:
+    void SetUp() override {
+        PortDialogOkInput::SetUp();
+        clock.Connect(printer);
+        const int tcpPort = printer.StartTcp();
+        ASSERT_NE(tcpPort, 0);
+        printer.ClearRules();
+        printer.OnLine("~B", testsupport::Reply::Chunks({"\r\nBOOT 1.00 F/W", " : VR-340 Z1.10\r\n"}, 2500));
+        d = Open();
+        d->RBtn_NET->setChecked(true);
+        d->RBtn_InterfaceClick();
+        d->Ed_IP->setText("127.0.0.1");
+        d->SpinEd_NetPort->setValue(tcpPort);
+    }
     testsupport::PrinterSimulator printer;
-    clock.Connect(printer);
-    const int tcpPort = printer.StartTcp();
-    ASSERT_NE(tcpPort, 0);
-    printer.ClearRules();
-    printer.OnLine("~B", testsupport::Reply::Chunks({"\r\nBOOT 1.00 F/W", " : VR-340 Z1.10\r\n"}, 2500));
-    TPortSettingForm* d = Open();
-    d->RBtn_NET->setChecked(true);
-    d->RBtn_InterfaceClick();
-    d->Ed_IP->setText("127.0.0.1");
-    d->SpinEd_NetPort->setValue(tcpPort);
+    TPortSettingForm* d = nullptr;
+};
+
+TEST_F(PortDialogOkOnNetwork, FieldsTypedAndCancelPressedDuringOkChangeNothing) {
 
     bool given = false;
     testsupport::AtNextPump([&] {
@@ -259,6 +269,25 @@ TEST_F(PortDialogOkInput, FieldsTypedAndCancelPressedDuringOkChangeNothing) {
     EXPECT_EQ(FromQ(d->Ed_IP->text()), "127.0.0.1");
     EXPECT_EQ(GetLastConnection().IpAddress, "127.0.0.1");
     EXPECT_EQ(TPortSettingForm::UnitPrinter.IdentText, "VR-340 Z1.10");
+}
+
+// The close box during OK leaves the identification's read at once; the dialog still ends
+// with OK and the fields of the click.
+TEST_F(PortDialogOkOnNetwork, CloseBoxDuringOkEndsItsReadAtOnce) {
+    int64_t closedAt = -1;
+    testsupport::AtNextPump([&] {
+        closedAt = clock.Time();
+        d->close();
+    });
+    d->Btn_OKClick();
+
+    ASSERT_GE(closedAt, 0);
+    EXPECT_LT(clock.Time() - closedAt, 1000);   // not the 2.5 s to the reply's end
+    EXPECT_EQ(d->result(), QDialog::Accepted);
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(FromQ(d->Ed_IP->text()), "127.0.0.1");
+    EXPECT_EQ(TPortSettingForm::UnitPrinter.Port.StopRequest, nullptr);
+    EXPECT_FALSE(ExchangeGuard::Running());
 }
 
 }  // namespace

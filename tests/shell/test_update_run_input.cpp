@@ -432,4 +432,62 @@ TEST_P(UpdateRunClose, ClosedJustBeforeAStalledWritesQuestionTheWindowGoesWithin
 INSTANTIATE_TEST_SUITE_P(Runs, UpdateRunClose, ::testing::ValuesIn(kStalledRuns),
                          [](const auto& info) { return CaseName(info.param.name); });
 
+// The worker's question handed to the main thread as the asker hands it (a queued call to the
+// application object, the worker waiting for the answer); the window's close comes just before
+// the window takes the question up.
+class CloseBeforeTheQuestion : public QObject {
+public:
+    CloseBeforeTheQuestion(testsupport::TestClock& clock, QWidget& window) : clock_(clock), window_(window) {
+        qApp->installEventFilter(this);
+    }
+    ~CloseBeforeTheQuestion() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        if (armed && !closedAt && receiver == qApp && event->type() == QEvent::MetaCall) {
+            closedAt = clock_.Time();
+            window_.close();
+        }
+        return false;
+    }
+    std::atomic<bool> armed{false};   // set once the worker goes on to ask
+    int64_t closedAt = 0;
+
+private:
+    testsupport::TestClock& clock_;
+    QWidget& window_;
+};
+
+TEST_P(UpdateRunClose, ClosedJustBeforeTheWindowTakesUpAStalledWritesQuestionTheWindowGoesWithinASecond) {
+    const StalledRun& c = GetParam();
+    SetTicks(c.ticks);
+    FakePort& port = window.port;
+    port.OnWrite([](FakePort& p, const std::string&) {
+        if (FakePort::WritingDevice() == "COM3") p.SetStalled(true);
+    });
+    window.boxes.answer = false;   // a question shown as a box ends the transfer (and fails below)
+    auto close = std::make_unique<CloseBeforeTheQuestion>(window.clock, *window.form);
+    // The question follows the third stalled try.
+    int stalledTries = 0;
+    WriteAttempts attempts([&](const std::string& device, const platform::IoResult& r) {
+        if (device != "COM3" || r.Status != platform::IoStatus::WouldBlock || ++stalledTries != 3) return;
+        close->armed = true;
+    });
+    // Once the question is answered the worker needs nothing more from the window: the run's
+    // waits after the close hold until it has ended, so no clock time passes meanwhile.
+    const std::thread::id main = std::this_thread::get_id();
+    window.clock.OnSleep([&](int) {
+        if (std::this_thread::get_id() != main || !close->closedAt) return;
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return page->Controller.AllUpdatesFinished(); }));
+    });
+
+    c.start(*page);
+    window.clock.OnSleep(nullptr);
+
+    ASSERT_NE(close->closedAt, 0) << "no question came after the close";
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return !window.form->isVisible(); }));
+    EXPECT_LE(window.clock.NowMs() - close->closedAt, 1000);
+    EXPECT_TRUE(window.boxes.boxes.empty()) << window.boxes.boxes.front().text;
+    EXPECT_FALSE(InsideExchange());
+    close.reset();
+}
+
 }  // namespace

@@ -31,7 +31,7 @@ public:
     bool AskYesNo(const std::string& caption, const std::string& text) override {
         QCoreApplication* app = QCoreApplication::instance();
         // A question of an exchange the user is leaving counts as answered No, without a box.
-        if (!app || ExchangeLeaveRequested()) return false;
+        if (!app || ExchangeGuard::LeaveRequested()) return false;
         auto ask = [&] {
             TExchangeScope busy;
             return ShowBox(TBoxKind::WarningYesNo, caption, text);

@@ -206,6 +206,3 @@ void ExchangeGuard::RequestLeave() {
 bool ExchangeGuard::LeaveRequested() { return g_leaving.load() > 0; }
 
 bool ExchangeGuard::Running() { return !g_frames.empty(); }
-
-void RequestExchangeLeave() { ExchangeGuard::RequestLeave(); }
-bool ExchangeLeaveRequested() { return ExchangeGuard::LeaveRequested(); }

@@ -76,7 +76,3 @@ private:
     bool savedPump_ = false;
     std::optional<TExchangeScope> scope_;
 };
-
-// The window's close during an exchange: ExchangeGuard::RequestLeave and LeaveRequested.
-void RequestExchangeLeave();
-bool ExchangeLeaveRequested();

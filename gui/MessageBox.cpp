@@ -52,7 +52,7 @@ bool RunBox(TBoxKind kind, const std::string& caption, const QString& text) {
 // A window the user is closing during an exchange shows no further box: the exchange ends
 // at once, and a question counts as answered No.
 bool ShowBox(TBoxKind kind, const std::string& caption, const std::string& text) {
-    if (ExchangeLeaveRequested()) return false;
+    if (ExchangeGuard::LeaveRequested()) return false;
     return ShowKeptDataBox(kind, caption, text);
 }
 
@@ -62,7 +62,7 @@ bool ShowKeptDataBox(TBoxKind kind, const std::string& caption, const std::strin
 }
 
 bool ShowTextBox(TBoxKind kind, const std::string& caption, const QString& text) {
-    if (ExchangeLeaveRequested()) return false;
+    if (ExchangeGuard::LeaveRequested()) return false;
     if (TBoxHook hook = CurrentHook()) return hook(kind, caption, FromQ(text));
     return RunBox(kind, caption, text);
 }

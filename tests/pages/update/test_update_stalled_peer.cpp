@@ -92,7 +92,7 @@ TEST_F(UpdateStalledPeer, StopEndsARunWhoseSendIsStalled) {
         {"page Stop", [](TXeUpdateFrame& f) { f.Btn_Stop->click(); }},
         {"row Stop", [](TXeUpdateFrame& f) { f.StopButtons[0]->pressed(); }},
         // What closing the window asks of the exchange it is in.
-        {"closing the window", [](TXeUpdateFrame&) { RequestExchangeLeave(); }},
+        {"closing the window", [](TXeUpdateFrame&) { ExchangeGuard::RequestLeave(); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -107,7 +107,9 @@ public:
         if (g_frames.empty()) return false;
         auto* window = qobject_cast<QWidget*>(receiver);
         if (window && !window->isWindow()) window = nullptr;
-        if (window && event->type() == QEvent::Show) {
+        // A window the program shows; the window system's own show events (a window restored
+        // from its icon) open nothing.
+        if (window && event->type() == QEvent::Show && !event->spontaneous()) {
             for (TFrame& frame : g_frames)
                 if (!Holds(frame.opened, window)) frame.opened.emplace_back(window);
             return false;

@@ -10,7 +10,9 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +50,10 @@ TEST(InputGate, LetsThroughOnlyWhatTheExchangeKeepsUsable) {
     bool busy = false;
     {
         ExchangeGuard guard(busy, nullptr, {{window.usable}});
+        // The window system shows the window again (restored from its icon): still gated.
+        QShowEvent restored;
+        QSpontaneKeyEvent::setSpontaneous(&restored);
+        qApp->notify(&window, &restored);   // as the window system delivers it: spontaneous
         ClickAt(window.other);
         ClickAt(window.usable);
         testsupport::TypeText(&window, "b");

@@ -1,7 +1,7 @@
 #include "gui/ExchangeGuard.h"
 
 #include <QAction>
-#include <QApplication>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>

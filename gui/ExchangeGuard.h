@@ -13,8 +13,8 @@
 //   queued. Painting, timers and the window system's other events go on. Guards nest: an inner
 //   one narrows what an outer one lets through and never widens it, and the main menus stay
 //   off until the outermost ends.
-// - Leaving: each exchange has a stop request of its own. Closing a window that was open when
-//   the exchange began asks every running exchange to leave: the port's reads and waits end,
+// - Leaving: each exchange has a stop request of its own. Closing a window that the exchange
+//   did not open itself leaves it and every exchange begun inside it: the port's reads and waits end,
 //   nothing more is opened or sent, questions count as answered No, boxes that only report
 //   stay unshown, and the window closes once the exchange is over.
 // - Re-entry: a page keeps one busy flag; a guard made while it is set does nothing and

@@ -387,16 +387,29 @@ const StalledRun kStalledRuns[] = {
      [](TXeUpdateFrame& p) { p.Btn_LcdFW_UpdateClick(); }},
 };
 
-class UpdateRunClose : public UpdateRun, public ::testing::WithParamInterface<StalledRun> {};
+class UpdateRunClose : public UpdateRun, public ::testing::WithParamInterface<StalledRun> {
+protected:
+    // The case's printers ticked; the one on COM3 takes the run's first write and then nothing
+    // more.
+    void StallTheFirstPrinter() {
+        SetTicks(GetParam().ticks);
+        window.port.OnWrite([](FakePort& p, const std::string&) {
+            if (FakePort::WritingDevice() == "COM3") p.SetStalled(true);
+        });
+    }
+    // A stalled write is tried at once, when its wait for room runs out and when the pause
+    // after that ends; the question follows the third try with no stop check between.
+    bool QuestionFollows(const std::string& device, const platform::IoResult& r) {
+        return device == "COM3" && r.Status == platform::IoStatus::WouldBlock && ++stalledTries_ == 3;
+    }
+
+private:
+    int stalledTries_ = 0;
+};
 
 TEST_P(UpdateRunClose, ClosedJustBeforeAStalledWritesQuestionTheWindowGoesWithinASecond) {
     const StalledRun& c = GetParam();
-    SetTicks(c.ticks);
-    FakePort& port = window.port;
-    // The printer on COM3 takes the run's first write and then nothing more.
-    port.OnWrite([](FakePort& p, const std::string&) {
-        if (FakePort::WritingDevice() == "COM3") p.SetStalled(true);
-    });
+    StallTheFirstPrinter();
     // The worker asks at the run's first wait after the close, and the run waits here until the
     // worker has ended: its question is answered at once, without the window handling events,
     // and no clock time passes while the worker ends.
@@ -407,13 +420,11 @@ TEST_P(UpdateRunClose, ClosedJustBeforeAStalledWritesQuestionTheWindowGoesWithin
         }
         return true;
     });
-    // A stalled write is tried at once, when its wait for room runs out and when the pause
-    // after that ends; the question follows the third try with no stop check between. The
-    // close is posted there, and the worker goes on to ask once the run has handled it.
-    int stalledTries = 0;
+    // The close is posted just before the question, and the worker goes on to ask once the run
+    // has handled it.
     bool posted = false;
     WriteAttempts attempts([&](const std::string& device, const platform::IoResult& r) {
-        if (device != "COM3" || r.Status != platform::IoStatus::WouldBlock || ++stalledTries != 3) return;
+        if (!QuestionFollows(device, r)) return;
         posted = true;
         testsupport::MainWindowOnFakePort::PostClose(*window.form);
         EXPECT_TRUE(testsupport::WaitUntil([&] { return close.waited.load(); }));
@@ -458,18 +469,11 @@ private:
 
 TEST_P(UpdateRunClose, ClosedJustBeforeTheWindowTakesUpAStalledWritesQuestionTheWindowGoesWithinASecond) {
     const StalledRun& c = GetParam();
-    SetTicks(c.ticks);
-    FakePort& port = window.port;
-    port.OnWrite([](FakePort& p, const std::string&) {
-        if (FakePort::WritingDevice() == "COM3") p.SetStalled(true);
-    });
+    StallTheFirstPrinter();
     window.boxes.answer = false;   // a question shown as a box ends the transfer (and fails below)
     auto close = std::make_unique<CloseBeforeTheQuestion>(window.clock, *window.form);
-    // The question follows the third stalled try.
-    int stalledTries = 0;
     WriteAttempts attempts([&](const std::string& device, const platform::IoResult& r) {
-        if (device != "COM3" || r.Status != platform::IoStatus::WouldBlock || ++stalledTries != 3) return;
-        close->armed = true;
+        if (QuestionFollows(device, r)) close->armed = true;
     });
     // Once the question is answered the worker needs nothing more from the window: the run's
     // waits after the close hold until it has ended, so no clock time passes meanwhile.

@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -109,9 +114,17 @@ TEST_F(TcpEndToEnd, PageExchangesAndChunkReads) {
 // A refused connection still makes the address the current printer; a printer that drops the
 // connection makes sends fail and reads come back empty, without hanging.
 TEST_F(TcpEndToEnd, RefusedAndDroppedConnections) {
-    PrinterSimulator gone;
-    int closedPort = gone.StartTcp();
-    gone.Stop();   // nothing listens there any more
+    // A port held by a socket that does not listen: connections to it are refused, and no other
+    // test running at the same time can be given it meanwhile.
+    const int held = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(held, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(held, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::getsockname(held, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const int closedPort = ntohs(address.sin_port);
     VorlaPrinter printer;
     EXPECT_EQ(printer.OpenNetworkPort("127.0.0.1", closedPort), 0);
     LastConnectionRecord last = GetLastConnection();
@@ -120,6 +133,7 @@ TEST_F(TcpEndToEnd, RefusedAndDroppedConnections) {
     EXPECT_EQ(last.NetPort, closedPort);
     EXPECT_EQ(printer.GetPortDescription(), "127.0.0.1 : " + std::to_string(closedPort));
     EXPECT_EQ(printer.SendCommand("~B"), 0);
+    ::close(held);
 
     Open(printer);
     ASSERT_TRUE(sim_.WaitForConnections(1));
